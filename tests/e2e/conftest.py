@@ -1,0 +1,120 @@
+"""pytest fixtures for the end-to-end tests of the real quorvel.exe under Wine.
+
+One Xvfb display and one Wine prefix serve the whole run. Each test gets a
+`ctx` with its own scratch folder and artifacts folder; the games it starts
+are stopped afterwards, and a failed test leaves a screenshot of every game
+still running and its content folders behind.
+
+    python3 -m pytest tests/e2e --exe build-win/src/quorvel.exe [--artifacts DIR] [-k NAME]
+"""
+import os
+import shutil
+import tempfile
+import time
+
+import pytest
+
+import harness
+
+SOURCE_DIR = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+
+
+def pytest_addoption(parser):
+    parser.addoption("--exe", default=os.path.join(SOURCE_DIR, "build-win", "src", "quorvel.exe"),
+                     help="the quorvel.exe to test")
+    parser.addoption("--artifacts", default=os.path.join(SOURCE_DIR, "out", "e2e-artifacts"),
+                     help="where screenshots and the logs of failed tests are kept")
+    parser.addoption("--wineprefix", default=None, help="an initialised Wine prefix to share")
+
+
+@pytest.hookimpl(hookwrapper=True)
+def pytest_runtest_makereport(item, call):
+    # The outcome of each phase, for the ctx fixture's clean-up to read.
+    outcome = yield
+    report = outcome.get_result()
+    setattr(item, "report_" + report.when, report)
+
+
+@pytest.fixture(scope="session")
+def exe(pytestconfig):
+    path = os.path.abspath(pytestconfig.getoption("exe"))
+    if not os.path.exists(path):
+        pytest.exit("no such program: %s" % path, returncode=2)
+    return path
+
+
+@pytest.fixture(scope="session")
+def artifacts_root(pytestconfig):
+    root = os.path.abspath(pytestconfig.getoption("artifacts"))
+    shutil.rmtree(root, ignore_errors=True)
+    os.makedirs(root)
+    return root
+
+
+@pytest.fixture(scope="session")
+def display():
+    screen = harness.VirtualDisplay(1600, 1200)   # room for a 1280 x 960 window
+    yield screen
+    screen.stop()
+
+
+@pytest.fixture(scope="session")
+def wine_prefix(display, pytestconfig):
+    given = pytestconfig.getoption("wineprefix")
+    started = time.monotonic()
+    prefix = harness.WinePrefix(display, given)
+    print("wine prefix ready in %.1f s" % (time.monotonic() - started))
+    yield prefix
+    prefix.stop()
+    if not given:
+        shutil.rmtree(prefix.path, ignore_errors=True)
+
+
+@pytest.fixture(scope="session")
+def scratch_root():
+    root = tempfile.mkdtemp(prefix="quorvel-e2e-")
+    yield root
+    shutil.rmtree(root, ignore_errors=True)
+
+
+class Context:
+    """What a test needs: content folders of its own and games started in them."""
+
+    def __init__(self, prefix, exe, artifacts, scratch):
+        self.prefix = prefix
+        self.exe = exe
+        self.artifacts = artifacts
+        self.scratch = scratch
+        self.source_dir = SOURCE_DIR
+        self.games = []
+        self.contents = []
+
+    def content(self, files=None):
+        folder = harness.make_content(self.scratch, files)
+        self.contents.append(folder)
+        return folder
+
+    def start(self, content, extra_env=None):
+        """Starts the game in `content` and waits for its window."""
+        game = harness.Game(self.prefix, self.exe, content, self.artifacts, extra_env)
+        self.games.append(game)
+        game.find_window()
+        return game
+
+
+@pytest.fixture
+def ctx(request, wine_prefix, exe, artifacts_root, scratch_root):
+    name = "%s.%s" % (request.module.__name__, request.node.name)
+    artifacts = os.path.join(artifacts_root, name)
+    os.makedirs(artifacts)
+    context = Context(wine_prefix, exe, artifacts, tempfile.mkdtemp(prefix="t-", dir=scratch_root))
+    yield context
+    report = getattr(request.node, "report_call", None)
+    failed = report is None or report.failed
+    for game in context.games:
+        if failed and game.window and game.process.poll() is None:
+            game.screenshot("at-failure")
+        game.stop()
+    if failed:
+        for index, folder in enumerate(context.contents):
+            harness.keep_artifacts(folder, os.path.join(artifacts, "content-%d" % index))
