@@ -1,0 +1,80 @@
+"""A real player's collection: hundreds of large pictures in the labyrinth
+folder start the game as fast as the bundled ones, and the list reaches its
+last entry with End."""
+import os
+import shutil
+import struct
+import time
+import zlib
+
+import screen
+from harness import read_text, wait_for
+from test_play import check
+
+SIDE = 4096
+COUNT = 500
+
+
+def big_png():
+    """A 4096 x 4096 picture of open floor: 48 MiB of pixels, a few KiB on disk."""
+    row = b"\0" + b"\xff" * (SIDE * 3)
+    raw = row * SIDE
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", SIDE, SIDE, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
+
+
+def started_in(ctx, content, name):
+    """Seconds from starting the game to its first frame of the main menu, as its trace tells."""
+    trace = os.path.join(ctx.artifacts, name + "-trace.txt")
+    began = time.monotonic()
+    game = ctx.start(content, args=["--trace", ctx.runner.path(trace)], first_menu=False)
+
+    def menu_shown():
+        try:
+            return "screen name=menu" in open(trace).read()
+        except FileNotFoundError:
+            return False
+    wait_for(menu_shown, 60, "the first menu in the trace", interval=0.01)
+    return game, time.monotonic() - began
+
+
+def test_five_hundred_large_pictures_start_as_fast_and_end_reaches_the_last(ctx):
+    bundled = ctx.content()
+    shutil.rmtree(bundled)
+    shutil.copytree(os.path.join(ctx.source_dir, "data"), bundled)
+    game, bundled_seconds = started_in(ctx, bundled, "bundled")
+    game.quit()
+
+    collection = ctx.content({"Palette.txt": open(os.path.join(bundled, "Palette.txt")).read()})
+    shutil.copytree(os.path.join(bundled, "Images"), os.path.join(collection, "Images"))
+    folder = os.path.join(collection, "Labyrinths")
+    os.makedirs(folder)
+    picture = big_png()
+    for k in range(COUNT):
+        with open(os.path.join(folder, "maze-%03d.png" % k), "wb") as f:
+            f.write(picture)
+    shutil.copy(os.path.join(folder, "maze-000.png"), os.path.join(folder, "zz-last.png"))
+    game, collection_seconds = started_in(ctx, collection, "collection")
+    print("  first menu after %.2f s with the bundled folder, %.2f s with %d pictures of %d x %d"
+          % (bundled_seconds, collection_seconds, COUNT + 1, SIDE, SIDE))
+    check(collection_seconds <= 1.5 * bundled_seconds,
+          "the first menu within 1.5 x the bundled folder's time (%.2f s against %.2f s)"
+          % (collection_seconds, bundled_seconds), "0-first-menu.png")
+
+    game.key("Return")   # the list, on its first entry
+    time.sleep(0.3)
+    first = [line for line in read_text(game.client_shot("1-list", for_reading=True)).splitlines() if line.strip()]
+    game.key("End")      # and its last one
+    time.sleep(0.5)
+    last = [line for line in read_text(game.client_shot("2-list-end", for_reading=True)).splitlines() if line.strip()]
+    pixels = game.client_pixels("2-list-end-pixels")
+    print("  the list's first rows %r, after End %r" % (first, last))
+    # Windows lists a folder in the file system's own order: the names of the
+    # last rows are not known, but none is a first row's.
+    check(screen.pointer_on(pixels, 4) and len(last) == 5 and not set(first) & set(last),
+          "the list's last window after End, the pointer on its last row: %r then %r" % (first, last),
+          "2-list-end.png")
+    game.quit()
