@@ -103,9 +103,15 @@ uint64_t LoadLe64(const unsigned char* p)
            uint64_t(p[4]) << 32 | uint64_t(p[5]) << 40 | uint64_t(p[6]) << 48 | uint64_t(p[7]) << 56;
 }
 
+// One plain store where the processor is little-endian: GCC turns the byte loop into a
+// pile of shifts and a 16-byte store from the stack when two of these sit side by side.
 inline void StoreLe64(unsigned char* p, uint64_t v)
 {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(p, &v, 8);
+#else
     for (int i = 0; i < 8; i++) p[i] = uint8_t(v >> (8 * i));
+#endif
 }
 
 // Tops the buffer up to at least 56 bits where the input allows. Whole words are read
@@ -143,6 +149,12 @@ inline void DropBits(BitReader& br, unsigned n)
     br.count -= n;
 }
 
+// The entry a link leads to, for the bits after the link's root bits.
+inline uint32_t SubTableEntry(const uint32_t* table, uint32_t link, uint64_t bits)
+{
+    return table[EntryValue(link) + (bits & ((uint64_t(1) << ((link >> 8) & 15)) - 1))];
+}
+
 // Decodes one symbol with every step checked against the bits held: the entry comes
 // back with its code and extra bits dropped, and `before` keeps the buffer from just
 // before, where the extra bits are read.
@@ -153,7 +165,7 @@ bool DecodeSymbol(BitReader& br, const uint32_t* table, unsigned root, uint32_t&
     if (e & ENTRY_LINK) {
         if (EntryBits(e) > br.count) return false;
         DropBits(br, EntryBits(e));
-        e = table[EntryValue(e) + (br.bits & ((uint64_t(1) << ((e >> 8) & 15)) - 1))];
+        e = SubTableEntry(table, e, br.bits);
     }
     if (EntryBits(e) > br.count) return false;
     before = br.bits;
@@ -480,23 +492,28 @@ ImageRefusal CopyStored(Inflater& z)
     return ImageRefusal::NONE;
 }
 
-// A match copied in whole words: callers leave room for a longest match and a
-// 16-byte word past it. Words are copied front to back, so where the match overlaps
-// itself each word reads bytes already written.
+// A match copied in whole words: callers leave room for a longest match and 32 bytes
+// past it. Words are copied front to back, so where the match overlaps itself each
+// word reads bytes already written.
 //
-// Most matches are short, and stores are what a run of them waits on: two 8-byte
-// words cover all up to 16 bytes, and only longer ones pay for more. Wider words or
-// more of them up front were slower on every stream measured.
+// Three words cover the matches of nearly every stream without a branch on the length
+// (a test at 16 bytes went the wrong way on a tenth of a text's matches); longer ones
+// go on a chunk of four words at a time. A fourth word up front, or wider words, cost
+// more on short matches than they saved on long ones.
 inline void CopyMatchFast(unsigned char* dst, unsigned distance, unsigned length)
 {
     const unsigned char* src = dst - distance;
     unsigned char* const stop = dst + length;
     if (distance >= 8) {
-        std::memcpy(dst, src, 8);
-        std::memcpy(dst + 8, src + 8, 8);
-        if (length > 16) {
-            for (int i = 2; i < 5; i++) std::memcpy(dst + 8 * i, src + 8 * i, 8);
-            for (dst += 40, src += 40; dst < stop; dst += 8, src += 8) std::memcpy(dst, src, 8);
+        for (int i = 0; i < 3; i++) std::memcpy(dst + 8 * i, src + 8 * i, 8);
+        if (length > 24) {
+            dst += 24;
+            src += 24;
+            do {
+                for (int i = 0; i < 4; i++) std::memcpy(dst + 8 * i, src + 8 * i, 8);
+                dst += 32;
+                src += 32;
+            } while (dst < stop);
         }
     } else {
         // A period shorter than a word: spread it over two words once, then store them
@@ -542,20 +559,54 @@ BlockResult EndOrFail(Inflater& z, uint32_t e)
     return e & ENTRY_END ? BLOCK_DONE : Fail(z, ImageRefusal::DEFLATE_BAD_LITLEN_CODE);
 }
 
-// A longest match and the word its copy may write past it.
-const size_t FAST_OUTPUT_ROOM = 258 + 16;
-const size_t FAST_INPUT_ROOM = 8;
+// Two literals and a longest match in a round, and the 32 bytes its copy may write past it.
+const size_t FAST_OUTPUT_ROOM = 2 + 258 + 32;
+// A round refills twice at most, each taking at most 7 bytes and reading a whole word.
+const size_t FAST_INPUT_ROOM = 7 + 8;
 
-// Decoding while a whole input word can be read and a longest match fits, so no step
-// has to check its bits or its room. One refill per round gives at least 56 bits: a
-// length and distance with their extra bits take at most 48, three literals of root
-// codes at most 45, and after either the buffer still holds 16 true input bits, enough
-// for the next root lookup, since the refill read real input up to bit 63.
+// Keeps a value computed where it stands in the code. The compiler would otherwise move
+// a table lookup into the one branch that uses it, after the test that picks the branch;
+// issued before the test, the lookup is already done when a mispredicted test is undone.
+#if defined(__GNUC__)
+#define KEEP_COMPUTED(x) __asm__ volatile("" : "+r"(x))
+#else
+#define KEEP_COMPUTED(x) ((void)0)
+#endif
+
+// Tops the buffer up to at least 56 bits from a whole word of input; all 64 bits are
+// then real input, whatever the count says.
+ALWAYS_INLINE void RefillWhole(uint64_t& bits, uint32_t& held, const unsigned char*& in)
+{
+    bits |= LoadLe64(in) << (held & 63);
+    in += 7 - ((held >> 3) & 7);
+    held |= 56;
+}
+
+// Drops the bits of entry `e`; `before` keeps the buffer from just before, where its
+// extra bits are read. `held` keeps the bit count in its low byte only: the whole entry
+// is subtracted, and what borrows into the upper bits is never read.
+ALWAYS_INLINE void DropEntry(uint32_t e, uint64_t& bits, uint32_t& held, uint64_t& before)
+{
+    before = bits;
+    bits >>= (e & 63);
+    held -= e;
+}
+
+// Decoding while two whole input words can be read and a longest match fits, so no step
+// has to check its bits or its room. A round starts with a refill (64 real bits, at
+// least 56 counted) and decodes up to three literals of root codes (33 bits), or a
+// literal/length and a distance with their extra bits (48), and still holds real bits
+// for the next root lookup. When literals are followed by a length, a second refill
+// makes room for its distance.
 //
-// Each entry is looked up as soon as the bits before it are dropped, before the work
-// of the symbol in hand (storing a literal, copying a match) is done, so the lookups
-// do not wait on that work. `held` keeps the bit count in its low byte only: the
-// whole entry is subtracted, and what borrows into the upper bits is never read.
+// Each lookup is made as soon as the bits before it are dropped, before the work of the
+// symbol in hand (storing a literal, copying a match), so lookups never wait on that
+// work. Whether a symbol is a literal or a length is what the processor most often
+// guesses wrong (on binary data, once a match; on image data, every other symbol), so
+// after each literal/length entry is dropped, the next literal/length entry and the
+// distance entry are both looked up before the test, and after the first one of a round
+// the literal/length entry after a match too: whichever way the test goes, its next
+// lookup is under way while a wrong guess is undone.
 //
 // The state is held in locals: byte stores to the output could otherwise alias it
 // and force reloads on every symbol.
@@ -578,57 +629,72 @@ ALWAYS_INLINE BlockResult DecodeFastLoop(Inflater& z)
 
     // Bits below `held` may be few here, so the first lookup waits for a refill, and
     // that refill may leave too little input for the next one.
-    bits |= LoadLe64(in) << (held & 63);
-    in += 7 - ((held >> 3) & 7);
-    held |= 56;
+    RefillWhole(bits, held, in);
     uint32_t e = litTable[bits & litMask];
-    // A round reads at most 7 bytes and writes at most a longest match, so the rounds
-    // that surely fit are counted down rather than both ends checked in every one.
+    // A round reads at most 14 bytes and writes at most two literals and a longest match,
+    // so the rounds that surely fit are counted down rather than both ends checked in
+    // every one.
     size_t rounds = 0;
     for (;;) {
         if (rounds == 0) {
             if (in > inLast || out > outLast) break;
-            rounds = 1 + std::min(size_t(inLast - in) / 7, size_t(outLast - out) / 258);
+            rounds = 1 + std::min(size_t(inLast - in) / 14, size_t(outLast - out) / 260);
         }
         rounds--;
-        bits |= LoadLe64(in) << (held & 63);
-        in += 7 - ((held >> 3) & 7);
-        held |= 56;
+        RefillWhole(bits, held, in);
 
-        uint64_t before = bits;
-        bits >>= (e & 63);
-        held -= e;
+        uint64_t before;
+        DropEntry(e, bits, held, before);
+        uint32_t nextLit = litTable[bits & litMask];
+        uint32_t nextDistance = distTable[bits & distMask];
+        uint32_t afterMatch = litTable[(bits >> (nextDistance & 63)) & litMask];
+        KEEP_COMPUTED(nextDistance);
+        KEEP_COMPUTED(afterMatch);
+        unsigned length;
         if (e & ENTRY_LITERAL) {
             out[0] = uint8_t(e >> 16);
-            e = litTable[bits & litMask];
+            e = nextLit;
+            DropEntry(e, bits, held, before);
+            nextLit = litTable[bits & litMask];
+            nextDistance = distTable[bits & distMask];
+            KEEP_COMPUTED(nextDistance);
             if (!(e & ENTRY_LITERAL)) {
                 out += 1;
-                continue;
+                goto afterLiterals;
             }
-            bits >>= (e & 63);
-            held -= e;
             out[1] = uint8_t(e >> 16);
-            e = litTable[bits & litMask];
+            e = nextLit;
+            DropEntry(e, bits, held, before);
+            nextLit = litTable[bits & litMask];
+            nextDistance = distTable[bits & distMask];
+            KEEP_COMPUTED(nextDistance);
             if (!(e & ENTRY_LITERAL)) {
                 out += 2;
-                continue;
+                goto afterLiterals;
             }
-            bits >>= (e & 63);
-            held -= e;
             out[2] = uint8_t(e >> 16);
-            e = litTable[bits & litMask];
+            e = nextLit;
             out += 3;
             continue;
+        afterLiterals:
+            // Up to 38 bits are gone since the round's refill and a distance may need 28
+            // more. The length's extra bits are taken first: `before` is the buffer as it
+            // was before the refill.
+            length = EntryValue(e) + ExtraValue(before, bits, e);
+            RefillWhole(bits, held, in);
+            afterMatch = litTable[(bits >> (nextDistance & 63)) & litMask];
+        } else {
+            length = EntryValue(e) + ExtraValue(before, bits, e);
         }
+        // `e` is dropped and is no root literal: a length, a link, or the end (whose
+        // `length` means nothing).
         if (e & ENTRY_SPECIAL) {
             if (!(e & ENTRY_LINK)) {
                 result = EndOrFail(z, e);
                 break;
             }
-            e = litTable[EntryValue(e) + (bits & ((uint64_t(1) << ((e >> 8) & 15)) - 1))];
-            before = bits;
-            bits >>= (e & 63);
-            held -= e;
+            e = SubTableEntry(litTable, e, bits);
+            DropEntry(e, bits, held, before);
             if (e & ENTRY_LITERAL) {
                 *out++ = uint8_t(e >> 16);
                 e = litTable[bits & litMask];
@@ -638,33 +704,31 @@ ALWAYS_INLINE BlockResult DecodeFastLoop(Inflater& z)
                 result = EndOrFail(z, e);
                 break;
             }
+            length = EntryValue(e) + ExtraValue(before, bits, e);
+            nextDistance = distTable[bits & distMask];
+            afterMatch = litTable[(bits >> (nextDistance & 63)) & litMask];
         }
-        const unsigned length = EntryValue(e) + ExtraValue(before, bits, e);
-
-        e = distTable[bits & distMask];
-        before = bits;
-        bits >>= (e & 63);
-        held -= e;
+        e = nextDistance;
+        DropEntry(e, bits, held, before);
         if (e & ENTRY_SPECIAL) {
             if (!(e & ENTRY_LINK)) {
                 result = Fail(z, ImageRefusal::DEFLATE_BAD_DISTANCE_CODE);
                 break;
             }
-            e = distTable[EntryValue(e) + (bits & ((uint64_t(1) << ((e >> 8) & 15)) - 1))];
-            before = bits;
-            bits >>= (e & 63);
-            held -= e;
+            e = SubTableEntry(distTable, e, bits);
+            DropEntry(e, bits, held, before);
             if (e & ENTRY_SPECIAL) {
                 result = Fail(z, ImageRefusal::DEFLATE_BAD_DISTANCE_CODE);
                 break;
             }
+            afterMatch = litTable[bits & litMask];
         }
         const unsigned distance = EntryValue(e) + ExtraValue(before, bits, e);
         if (distance > size_t(out - start)) {
             result = Fail(z, ImageRefusal::DEFLATE_DISTANCE_TOO_FAR);
             break;
         }
-        e = litTable[bits & litMask];
+        e = afterMatch;
         CopyMatchFast(out, distance, length);
         out += length;
     }

@@ -562,6 +562,36 @@ TEST(Inflate, DeepCodesDecode)
     }
 }
 
+// Runs of one to three literals of the longest root codes, each followed by a length
+// of such a code with extra bits: after two such literals the bits taken since the last refill are
+// too many for a distance, and the word-at-a-time path refills between the length and
+// its distance; the length's extra bits must come from the buffer as it was.
+TEST(Inflate, LongLiteralCodesBeforeLengthsWithExtraBits)
+{
+    std::vector<unsigned> litLengths(286, 0), distLengths(30, 5);
+    for (unsigned s = 0; s < 200; s++) litLengths[s] = 11;
+    for (unsigned s = 257; s <= 285; s++) litLengths[s] = s >= 265 && s <= 284 ? 11 : 8;
+    litLengths[256] = 11;
+    Complete(litLengths, {200, 201, 202, 203, 204, 205, 206, 207});
+    distLengths[28] = distLengths[29] = 4;
+    const CanonicalCode lit(litLengths), dist(distLengths);
+    BitWriter w;
+    Bytes expected;
+    BlockWriter block{w, expected, lit, dist};
+    DefineCodes(w, true, lit, dist);
+    uint32_t state = 3;
+    for (unsigned n = 0; n < 20000; n++) {
+        state = state * 1103515245u + 12345u;
+        unsigned r = state >> 8;
+        for (unsigned k = 0; k <= r % 3 || expected.empty(); k++) block.Literal((r >> (2 + k)) % 200);
+        unsigned ls = 8 + (r >> 6) % 20;  // length symbols 265 to 284
+        unsigned length = LENGTH_BASES[ls] + (r >> 11) % (1u << LENGTH_EXTRAS[ls]);
+        block.Match(length, 1 + (state * 7 >> 5) % unsigned(std::min<size_t>(expected.size(), 32768)));
+    }
+    block.End();
+    ExpectDecodes(w.bytes, expected, "runs of long literal codes");
+}
+
 // Cut anywhere, a stream fails, however much of it the word-at-a-time path could
 // take; the input sits in a buffer of its exact size, so a read past it is caught.
 TEST(Inflate, DeepCodesCutAtEveryByteFail)
