@@ -573,13 +573,18 @@ const size_t FAST_INPUT_ROOM = 7 + 8;
 #define KEEP_COMPUTED(x) ((void)0)
 #endif
 
-// Tops the buffer up to at least 56 bits from a whole word of input; all 64 bits are
-// then real input, whatever the count says.
-ALWAYS_INLINE void RefillWhole(uint64_t& bits, uint32_t& held, const unsigned char*& in)
+// Tops the buffer up to at least 56 bits from `word`, the 8 bytes at `in`; all 64 bits
+// are then real input, whatever the count says.
+ALWAYS_INLINE void RefillWith(uint64_t word, uint64_t& bits, uint32_t& held, const unsigned char*& in)
 {
-    bits |= LoadLe64(in) << (held & 63);
+    bits |= word << (held & 63);
     in += 7 - ((held >> 3) & 7);
     held |= 56;
+}
+
+ALWAYS_INLINE void RefillWhole(uint64_t& bits, uint32_t& held, const unsigned char*& in)
+{
+    RefillWith(LoadLe64(in), bits, held, in);
 }
 
 // Drops the bits of entry `e`; `before` keeps the buffer from just before, where its
@@ -642,6 +647,9 @@ ALWAYS_INLINE BlockResult DecodeFastLoop(Inflater& z)
         }
         rounds--;
         RefillWhole(bits, held, in);
+        // The word a second refill would read, loaded now: that refill comes right after
+        // a wrong guess of literal, and would otherwise wait for the load.
+        const uint64_t nextWord = LoadLe64(in);
 
         uint64_t before;
         DropEntry(e, bits, held, before);
@@ -681,7 +689,7 @@ ALWAYS_INLINE BlockResult DecodeFastLoop(Inflater& z)
             // more. The length's extra bits are taken first: `before` is the buffer as it
             // was before the refill.
             length = EntryValue(e) + ExtraValue(before, bits, e);
-            RefillWhole(bits, held, in);
+            RefillWith(nextWord, bits, held, in);
             afterMatch = litTable[(bits >> (nextDistance & 63)) & litMask];
         } else {
             length = EntryValue(e) + ExtraValue(before, bits, e);
