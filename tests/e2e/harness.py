@@ -412,6 +412,15 @@ def has_sanitizer_report(log_path):
     return b"Sanitizer" in text or b"runtime error:" in text
 
 
+# A time on the solved screen as the OCR reads it, and its seconds: the OCR now and
+# then reads a 0 of the overlay's font as a capital O.
+SHOWN_TIME = r"([\dO]+)\s*mins?\s*([\dO]+)\s*secs?"
+
+
+def shown_seconds(found):
+    return int(found.group(1).replace("O", "0")) * 60 + int(found.group(2).replace("O", "0"))
+
+
 def read_text(image_path):
     """What tesseract reads in an image."""
     if not shutil.which("tesseract"):

@@ -6,24 +6,17 @@ import stat
 import time
 
 import screen
-from harness import E2EError, read_text, wait_for
+from harness import SHOWN_TIME, E2EError, read_text, shown_seconds, wait_for
 from test_play import check, play_content, walk_to_the_goal
-
-TIME = r"(\d+)\s*mins?\s*(\d+)\s*secs?"
-
-
-def seconds(found):
-    return int(found.group(1)) * 60 + int(found.group(2))
-
 
 def solved_lines(game, name):
     """(time to solve, best, new best?, par) as the solved screen reads."""
     text = read_text(game.client_shot(name, for_reading=True))
-    solve = re.search(r"solve:?\s*" + TIME, text)
-    best = re.search(r"Best:?\s*" + TIME, text)
-    par = re.search(r"Par:?\s*" + TIME, text)
+    solve = re.search(r"solve:?\s*" + SHOWN_TIME, text)
+    best = re.search(r"Best:?\s*" + SHOWN_TIME, text)
+    par = re.search(r"Par:?\s*" + SHOWN_TIME, text)
     check(solve and best and par, "time, best and par on the solved screen: %r" % text, name + ".png")
-    return seconds(solve), seconds(best), "New best" in text, seconds(par)
+    return shown_seconds(solve), shown_seconds(best), "New best" in text, shown_seconds(par)
 
 
 def map_pixels(pixels):

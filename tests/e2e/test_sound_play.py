@@ -6,7 +6,7 @@ import re
 import time
 
 import screen
-from harness import E2EError, read_bytes, read_text, wait_for
+from harness import SHOWN_TIME, E2EError, read_bytes, read_text, shown_seconds, wait_for
 from test_play import PALETTE, bmp24, check, play_content
 
 # 39 open cells in a straight line: start at the bottom, goal at the top.
@@ -65,9 +65,9 @@ def test_slow_frames_walk_at_full_speed_and_a_held_enter_shows_the_solved_screen
     check(solved_screen_shown(game, "3-after-release"), "a release is no press", "3-after-release.png")
     text = read_text(game.client_shot("4-solved-for-reading", for_reading=True))
     check("Labyrinth solved" in text, "\"Labyrinth solved!\" read with its space: %r" % text, "4-solved.png")
-    found = re.search(r"(\d+)\s*mins?\s*(\d+)\s*secs?", text)
+    found = re.search(SHOWN_TIME, text)
     check(found, "a time to solve on the solved screen: %r" % text, "4-solved.png")
-    shown = int(found.group(1)) * 60 + int(found.group(2))
+    shown = shown_seconds(found)
     print("  time shown %d s, real %.1f to %.1f s" % (shown, last_miss - play_started, solved_by - play_started))
     # The solve happened between the last screenshot without it and the first with it;
     # the time shown is truncated to whole seconds.
