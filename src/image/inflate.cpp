@@ -81,6 +81,7 @@ struct Inflater {
     unsigned distanceRoot;
     uint16_t distanceStart;  // where the distance table begins in `table`
     bool fixedTablesBuilt;
+    bool longMatchesCommon;  // the block's codes make matches past 24 bytes common
     ImageRefusal refusal;    // why a block was given up, set as it is
 };
 
@@ -402,6 +403,7 @@ void BuildFixedTables(Inflater& z)
     z.distanceStart = start;
     z.distanceRoot = DISTANCE_ROOT;
     BuildCodeTable(CODE_DISTANCE, z.lengths + 288, 32, start, z.table, z.distanceRoot, z.work);
+    z.longMatchesCommon = false;  // the fixed code says nothing of how long matches are
     z.fixedTablesBuilt = true;
 }
 
@@ -450,6 +452,21 @@ ImageRefusal ReadCodeLengths(Inflater& z, unsigned total, unsigned root)
     return ImageRefusal::NONE;
 }
 
+// Whether matches longer than 24 bytes are common in a block, going by its literal/length
+// code: a code of n bits stands for about one symbol in 2^n, and the length symbols from
+// 269 on stand for lengths from 23 up.
+bool LongMatchesCommon(const uint8_t* litLengths, unsigned litCount)
+{
+    uint32_t all = 0, longer = 0;
+    for (unsigned symbol = 257; symbol < litCount; symbol++) {
+        if (litLengths[symbol] == 0) continue;
+        uint32_t share = 1u << (MAX_CODE_BITS - litLengths[symbol]);
+        all += share;
+        if (symbol >= 269) longer += share;
+    }
+    return longer > all / 8;
+}
+
 ImageRefusal ReadDynamicTables(Inflater& z)
 {
     unsigned header;
@@ -461,6 +478,7 @@ ImageRefusal ReadDynamicTables(Inflater& z)
     ImageRefusal refusal = ReadCodeLengthCode(z, codeLengthCount, root);
     if (refusal == ImageRefusal::NONE) refusal = ReadCodeLengths(z, litCount + distanceCount, root);
     if (refusal != ImageRefusal::NONE) return refusal;
+    z.longMatchesCommon = LongMatchesCommon(z.lengths, litCount);
     uint16_t start = 0;
     z.litRoot = LITLEN_ROOT;
     refusal = BuildCodeTable(CODE_LITLEN, z.lengths, litCount, start, z.table, z.litRoot, z.work);
@@ -496,19 +514,23 @@ ImageRefusal CopyStored(Inflater& z)
 // past it. Words are copied front to back, so where the match overlaps itself each
 // word reads bytes already written.
 //
-// Three words cover the matches of nearly every stream without a branch on the length
-// (a test at 16 bytes went the wrong way on a tenth of a text's matches); longer ones
-// go on a chunk of four words at a time. A fourth word up front, or wider words, cost
-// more on short matches than they saved on long ones.
+// The words up front are copied without a branch on the length (a test at 16 bytes
+// went the wrong way on a tenth of a text's matches); longer matches go on a chunk of
+// four words at a time. Three words suit most blocks, and a fourth costs more on short
+// matches than it saves; a block whose code makes matches past 24 bytes common (records
+// of binary data: one in six) takes four, as a test that goes either way that often
+// costs more than a word.
+template <bool FOUR_WORDS>
 inline void CopyMatchFast(unsigned char* dst, unsigned distance, unsigned length)
 {
     const unsigned char* src = dst - distance;
     unsigned char* const stop = dst + length;
     if (distance >= 8) {
-        for (int i = 0; i < 3; i++) std::memcpy(dst + 8 * i, src + 8 * i, 8);
-        if (length > 24) {
-            dst += 24;
-            src += 24;
+        const unsigned upFront = FOUR_WORDS ? 32 : 24;
+        for (unsigned i = 0; i < upFront; i += 8) std::memcpy(dst + i, src + i, 8);
+        if (length > upFront) {
+            dst += upFront;
+            src += upFront;
             do {
                 for (int i = 0; i < 4; i++) std::memcpy(dst + 8 * i, src + 8 * i, 8);
                 dst += 32;
@@ -615,6 +637,7 @@ ALWAYS_INLINE void DropEntry(uint32_t e, uint64_t& bits, uint32_t& held, uint64_
 //
 // The state is held in locals: byte stores to the output could otherwise alias it
 // and force reloads on every symbol.
+template <bool FOUR_WORDS>
 ALWAYS_INLINE BlockResult DecodeFastLoop(Inflater& z)
 {
     if (size_t(z.in.end - z.in.next) < FAST_INPUT_ROOM || size_t(z.out.end - z.out.next) < FAST_OUTPUT_ROOM)
@@ -737,7 +760,7 @@ ALWAYS_INLINE BlockResult DecodeFastLoop(Inflater& z)
             break;
         }
         e = afterMatch;
-        CopyMatchFast(out, distance, length);
+        CopyMatchFast<FOUR_WORDS>(out, distance, length);
         out += length;
     }
     z.in.next = in;
@@ -777,14 +800,23 @@ BlockResult DecodeSlowSymbol(Inflater& z)
 // take the count from any register and leave the flags alone, which takes about an eighth
 // of the loop's instructions away (the moves into CL and back). The check is made once.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-__attribute__((target("bmi2"))) BlockResult DecodeFastBmi2(Inflater& z) { return DecodeFastLoop(z); }
-BlockResult DecodeFastPlain(Inflater& z) { return DecodeFastLoop(z); }
+__attribute__((target("bmi2"))) BlockResult DecodeFastBmi2(Inflater& z)
+{
+    return z.longMatchesCommon ? DecodeFastLoop<true>(z) : DecodeFastLoop<false>(z);
+}
+BlockResult DecodeFastPlain(Inflater& z)
+{
+    return z.longMatchesCommon ? DecodeFastLoop<true>(z) : DecodeFastLoop<false>(z);
+}
 // Set while static objects are made, before the processor's features may have been read.
 bool useBmi2 = (__builtin_cpu_init(), __builtin_cpu_supports("bmi2"));
 inline BlockResult DecodeFast(Inflater& z) { return useBmi2 ? DecodeFastBmi2(z) : DecodeFastPlain(z); }
 void AllowBmi2(bool allow) { useBmi2 = allow && __builtin_cpu_supports("bmi2"); }
 #else
-BlockResult DecodeFast(Inflater& z) { return DecodeFastLoop(z); }
+BlockResult DecodeFast(Inflater& z)
+{
+    return z.longMatchesCommon ? DecodeFastLoop<true>(z) : DecodeFastLoop<false>(z);
+}
 void AllowBmi2(bool) {}
 #endif
 

@@ -454,23 +454,43 @@ void ExpectDecodes(const Bytes& body, const Bytes& expected, const std::string& 
 
 // Every distance where a copy overlaps itself by less than a word, up to two and a
 // half words, with every length: copies are made a word or two at a time, and each
-// distance below eight has its own way of spreading the period.
+// distance below eight has its own way of spreading the period. Once in a block of the
+// fixed code, once in one whose length symbols have codes all alike, which makes long
+// matches look common (copies then take four words before testing the length).
 TEST(Inflate, MatchesOfEveryShortDistanceAndLength)
 {
-    const CanonicalCode lit = FixedLiteralCode(), dist = FixedDistanceCode();
-    uint32_t state = 77;
-    for (unsigned distance = 1; distance <= 40; distance++) {
-        BitWriter w;
-        Bytes expected;
-        BlockWriter block{w, expected, lit, dist};
-        w.Bits(0b011, 3);
-        for (unsigned i = 0; i < distance; i++) block.Literal((state = state * 1103515245u + 12345u) >> 24);
-        for (unsigned length = 3; length <= 258; length++) {
-            block.Match(length, distance);
-            block.Literal((state = state * 1103515245u + 12345u) >> 24);  // the next period differs
+    std::vector<unsigned> flatLit(286, 0), flatDist(30, 5);
+    for (unsigned s = 0; s < 200; s++) flatLit[s] = 9;
+    flatLit[256] = 9;
+    for (unsigned s = 257; s <= 285; s++) flatLit[s] = 6;
+    Complete(flatLit, {200, 201, 202, 203, 204, 205, 206, 207});
+    flatDist[28] = flatDist[29] = 4;
+    struct Code {
+        const char* name;
+        bool fixed;
+        CanonicalCode lit, dist;
+    };
+    const Code codes[] = {{"fixed", true, FixedLiteralCode(), FixedDistanceCode()},
+                          {"alike", false, CanonicalCode(flatLit), CanonicalCode(flatDist)}};
+    for (const Code& code : codes) {
+        uint32_t state = 77;
+        auto literal = [&state] { return ((state = state * 1103515245u + 12345u) >> 24) % 200; };
+        for (unsigned distance = 1; distance <= 40; distance++) {
+            BitWriter w;
+            Bytes expected;
+            BlockWriter block{w, expected, code.lit, code.dist};
+            if (code.fixed)
+                w.Bits(0b011, 3);
+            else
+                DefineCodes(w, true, code.lit, code.dist);
+            for (unsigned i = 0; i < distance; i++) block.Literal(literal());
+            for (unsigned length = 3; length <= 258; length++) {
+                block.Match(length, distance);
+                block.Literal(literal());  // the next period differs
+            }
+            block.End();
+            ExpectDecodes(w.bytes, expected, std::string(code.name) + " code, distance " + std::to_string(distance));
         }
-        block.End();
-        ExpectDecodes(w.bytes, expected, "distance " + std::to_string(distance));
     }
 }
 
