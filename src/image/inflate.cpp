@@ -629,7 +629,7 @@ ALWAYS_INLINE void DropEntry(uint32_t e, uint64_t& bits, uint32_t& held, uint64_
 // Each lookup is made as soon as the bits before it are dropped, before the work of the
 // symbol in hand (storing a literal, copying a match), so lookups never wait on that
 // work. Whether a symbol is a literal or a length is what the processor most often
-// guesses wrong (on binary data, once a match; on image data, every other symbol), so
+// guesses wrong (on binary data, once a match; on image data, two symbols in five), so
 // after each literal/length entry is dropped, the next literal/length entry and the
 // distance entry are both looked up before the test, and after the first one of a round
 // the literal/length entry after a match too: whichever way the test goes, its next
@@ -796,27 +796,24 @@ BlockResult DecodeSlowSymbol(Inflater& z)
     return BLOCK_SLOW;
 }
 
+// The loop as built for the block's copies.
+ALWAYS_INLINE BlockResult DecodeFastForBlock(Inflater& z)
+{
+    return z.longMatchesCommon ? DecodeFastLoop<true>(z) : DecodeFastLoop<false>(z);
+}
+
 // Where the processor has BMI2 the same loop is compiled a second time with it: its shifts
 // take the count from any register and leave the flags alone, which takes about an eighth
 // of the loop's instructions away (the moves into CL and back). The check is made once.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-__attribute__((target("bmi2"))) BlockResult DecodeFastBmi2(Inflater& z)
-{
-    return z.longMatchesCommon ? DecodeFastLoop<true>(z) : DecodeFastLoop<false>(z);
-}
-BlockResult DecodeFastPlain(Inflater& z)
-{
-    return z.longMatchesCommon ? DecodeFastLoop<true>(z) : DecodeFastLoop<false>(z);
-}
+__attribute__((target("bmi2"))) BlockResult DecodeFastBmi2(Inflater& z) { return DecodeFastForBlock(z); }
+BlockResult DecodeFastPlain(Inflater& z) { return DecodeFastForBlock(z); }
 // Set while static objects are made, before the processor's features may have been read.
 bool useBmi2 = (__builtin_cpu_init(), __builtin_cpu_supports("bmi2"));
 inline BlockResult DecodeFast(Inflater& z) { return useBmi2 ? DecodeFastBmi2(z) : DecodeFastPlain(z); }
 void AllowBmi2(bool allow) { useBmi2 = allow && __builtin_cpu_supports("bmi2"); }
 #else
-BlockResult DecodeFast(Inflater& z)
-{
-    return z.longMatchesCommon ? DecodeFastLoop<true>(z) : DecodeFastLoop<false>(z);
-}
+BlockResult DecodeFast(Inflater& z) { return DecodeFastForBlock(z); }
 void AllowBmi2(bool) {}
 #endif
 
