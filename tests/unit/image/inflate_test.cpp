@@ -412,6 +412,24 @@ void Complete(std::vector<unsigned>& lengths, std::vector<unsigned> spare)
         }
 }
 
+// A complete code for a dynamic block of literals 0 to 199 and lengths: the literals and
+// the end of block of `literalBits` bits, each length symbol of lengthBits(symbol), spare
+// literals 200 to 207 taking what is left; distance codes of 5 bits, the last two of 4.
+struct LiteralsAndLengths {
+    CanonicalCode lit, dist;
+};
+
+LiteralsAndLengths CodeOfLiteralsAndLengths(unsigned literalBits, unsigned (*lengthBits)(unsigned))
+{
+    std::vector<unsigned> litLengths(286, 0), distLengths(30, 5);
+    for (unsigned s = 0; s < 200; s++) litLengths[s] = literalBits;
+    litLengths[256] = literalBits;
+    for (unsigned s = 257; s <= 285; s++) litLengths[s] = lengthBits(s);
+    Complete(litLengths, {200, 201, 202, 203, 204, 205, 206, 207});
+    distLengths[28] = distLengths[29] = 4;
+    return {CanonicalCode(litLengths), CanonicalCode(distLengths)};
+}
+
 #if QUORVEL_HAVE_ORACLES
 // zlib's own decode of a raw deflate stream into `out`, cut to what it wrote; true when
 // the stream ended. It judges the test's streams and the damaged ones.
@@ -459,19 +477,14 @@ void ExpectDecodes(const Bytes& body, const Bytes& expected, const std::string& 
 // matches look common (copies then take four words before testing the length).
 TEST(Inflate, MatchesOfEveryShortDistanceAndLength)
 {
-    std::vector<unsigned> flatLit(286, 0), flatDist(30, 5);
-    for (unsigned s = 0; s < 200; s++) flatLit[s] = 9;
-    flatLit[256] = 9;
-    for (unsigned s = 257; s <= 285; s++) flatLit[s] = 6;
-    Complete(flatLit, {200, 201, 202, 203, 204, 205, 206, 207});
-    flatDist[28] = flatDist[29] = 4;
+    const LiteralsAndLengths alike = CodeOfLiteralsAndLengths(9, [](unsigned) { return 6u; });
     struct Code {
         const char* name;
         bool fixed;
         CanonicalCode lit, dist;
     };
     const Code codes[] = {{"fixed", true, FixedLiteralCode(), FixedDistanceCode()},
-                          {"alike", false, CanonicalCode(flatLit), CanonicalCode(flatDist)}};
+                          {"alike", false, alike.lit, alike.dist}};
     for (const Code& code : codes) {
         uint32_t state = 77;
         auto literal = [&state] { return ((state = state * 1103515245u + 12345u) >> 24) % 200; };
@@ -583,22 +596,17 @@ TEST(Inflate, DeepCodesDecode)
 }
 
 // Runs of one to three literals of the longest root codes, each followed by a length
-// of such a code with extra bits: after two such literals the bits taken since the last refill are
-// too many for a distance, and the word-at-a-time path refills between the length and
-// its distance; the length's extra bits must come from the buffer as it was.
+// of such a code with extra bits: after two such literals the bits taken since the last
+// refill are too many for a distance, and the word-at-a-time path refills between the
+// length and its distance; the length's extra bits must come from the buffer as it was.
 TEST(Inflate, LongLiteralCodesBeforeLengthsWithExtraBits)
 {
-    std::vector<unsigned> litLengths(286, 0), distLengths(30, 5);
-    for (unsigned s = 0; s < 200; s++) litLengths[s] = 11;
-    for (unsigned s = 257; s <= 285; s++) litLengths[s] = s >= 265 && s <= 284 ? 11 : 8;
-    litLengths[256] = 11;
-    Complete(litLengths, {200, 201, 202, 203, 204, 205, 206, 207});
-    distLengths[28] = distLengths[29] = 4;
-    const CanonicalCode lit(litLengths), dist(distLengths);
+    const LiteralsAndLengths code =
+        CodeOfLiteralsAndLengths(11, [](unsigned s) { return s >= 265 && s <= 284 ? 11u : 8u; });
     BitWriter w;
     Bytes expected;
-    BlockWriter block{w, expected, lit, dist};
-    DefineCodes(w, true, lit, dist);
+    BlockWriter block{w, expected, code.lit, code.dist};
+    DefineCodes(w, true, code.lit, code.dist);
     uint32_t state = 3;
     for (unsigned n = 0; n < 20000; n++) {
         state = state * 1103515245u + 12345u;
