@@ -83,6 +83,13 @@ struct Inflater {
     bool fixedTablesBuilt;
     bool longMatchesCommon;  // the block's codes make matches past 24 bytes common
     ImageRefusal refusal;    // why a block was given up, set as it is
+    // Where the output passes through a window, `out.start` is the window's front and
+    // `out.end` the window's end or the stream's limit, whichever comes first.
+    InflateWindowSink* sink;  // null when the output is held whole
+    unsigned char* untaken;   // the first byte the sink has not used
+    uint64_t dropped;         // bytes moved out of the window's front so far
+    size_t windowSize;
+    uint32_t limit;
 };
 
 inline unsigned EntryBits(uint32_t e) { return e & 0xFF; }
@@ -491,6 +498,33 @@ ImageRefusal ReadDynamicTables(Inflater& z)
 
 // ---- Block decoding -----------------------------------------------------------
 
+// Two literals and a longest match in a round, and the 32 bytes its copy may write past it.
+const size_t FAST_OUTPUT_ROOM = 2 + 258 + 32;
+
+// Whether the output's end is the window's, with more of the stream allowed after it.
+inline bool WindowBeforeLimit(const Inflater& z)
+{
+    return z.sink && z.dropped + uint64_t(z.out.end - z.out.start) < z.limit;
+}
+
+// Hands what is new to the sink and moves to the window's front what is still needed:
+// the last 32 KiB, which matches may reach back into, and what the sink left. False
+// when that leaves no room for a longest match short of the limit.
+bool SlideWindow(Inflater& z)
+{
+    unsigned char* const window = z.out.start;
+    const size_t fresh = size_t(z.out.next - z.untaken);
+    z.untaken += std::min(z.sink->Take(z.untaken, fresh), fresh);
+    const size_t held = size_t(z.out.next - window);
+    const size_t drop = std::min(size_t(z.untaken - window), held > 32768 ? held - 32768 : 0);
+    std::memmove(window, window + drop, held - drop);
+    z.untaken -= drop;
+    z.out.next -= drop;
+    z.dropped += drop;
+    z.out.end = window + size_t(std::min<uint64_t>(z.windowSize, z.limit - z.dropped));
+    return !WindowBeforeLimit(z) || size_t(z.out.end - z.out.next) >= FAST_OUTPUT_ROOM;
+}
+
 ImageRefusal CopyStored(Inflater& z)
 {
     BitReader& br = z.in;
@@ -502,10 +536,18 @@ ImageRefusal CopyStored(Inflater& z)
     unsigned len = br.next[0] | unsigned(br.next[1]) << 8;
     br.next += 4;  // the complement that follows is not checked
     if (unsigned(br.end - br.next) < len) return ImageRefusal::ZLIB_CUT;
-    size_t room = size_t(z.out.end - z.out.next);
-    size_t copy = len < room ? len : room;
-    if (copy) std::memcpy(z.out.next, br.next, copy);
-    z.out.next += copy;
+    const unsigned char* from = br.next;
+    size_t left = len;
+    for (;;) {
+        size_t room = size_t(z.out.end - z.out.next);
+        size_t copy = left < room ? left : room;
+        if (copy) std::memcpy(z.out.next, from, copy);
+        z.out.next += copy;
+        from += copy;
+        left -= copy;
+        if (left == 0 || !WindowBeforeLimit(z)) break;  // past the limit the block is cut
+        if (!SlideWindow(z)) return ImageRefusal::DEFLATE_OUTPUT_FULL;
+    }
     br.next += len;
     return ImageRefusal::NONE;
 }
@@ -581,8 +623,6 @@ BlockResult EndOrFail(Inflater& z, uint32_t e)
     return e & ENTRY_END ? BLOCK_DONE : Fail(z, ImageRefusal::DEFLATE_BAD_LITLEN_CODE);
 }
 
-// Two literals and a longest match in a round, and the 32 bytes its copy may write past it.
-const size_t FAST_OUTPUT_ROOM = 2 + 258 + 32;
 // A round refills twice at most, each taking at most 7 bytes and reading a whole word.
 const size_t FAST_INPUT_ROOM = 7 + 8;
 
@@ -821,6 +861,10 @@ ImageRefusal DecodeBlock(Inflater& z)
 {
     for (;;) {
         BlockResult r = DecodeFast(z);
+        if (r == BLOCK_SLOW && size_t(z.out.end - z.out.next) < FAST_OUTPUT_ROOM && WindowBeforeLimit(z)) {
+            if (!SlideWindow(z)) return ImageRefusal::DEFLATE_OUTPUT_FULL;
+            continue;
+        }
         if (r == BLOCK_SLOW) r = DecodeSlowSymbol(z);
         if (r == BLOCK_DONE) return ImageRefusal::NONE;
         if (r == BLOCK_FAILED) return z.refusal;
@@ -849,8 +893,8 @@ ImageRefusal InflateBlocks(Inflater& z)
     }
 }
 
-// Method 8 with any window size the format allows: the whole output is in the
-// caller's buffer, so a smaller declared window needs nothing more.
+// Method 8 with any window size the format allows: the output keeps at least the last
+// 32 KiB, held whole or in a window, so a smaller declared window needs nothing more.
 ImageRefusal CheckHeader(const unsigned char* in, uint32_t inLength)
 {
     if (inLength < 2) return ImageRefusal::ZLIB_CUT;
@@ -862,23 +906,51 @@ ImageRefusal CheckHeader(const unsigned char* in, uint32_t inLength)
     return ImageRefusal::NONE;
 }
 
-}  // namespace
-
-ImageRefusal InflateZlibStreamCounted(const unsigned char* in, uint32_t inLength, unsigned char* out,
-                                      uint32_t outCapacity, uint32_t& written)
+// Starts on the stream's blocks, the header checked; the output is held whole.
+ImageRefusal StartInflater(Inflater& z, const unsigned char* in, uint32_t inLength, unsigned char* out,
+                           size_t outCapacity)
 {
     if (!in) return ImageRefusal::ZLIB_CUT;
     ImageRefusal refusal = CheckHeader(in, inLength);
     if (refusal != ImageRefusal::NONE) return refusal;
     if (!out) outCapacity = 0;
-    Inflater z;  // about 16 KiB, all of the working memory
     z.in = BitReader{in + 2, in + inLength, 0, 0};
     z.out = Output{out, out, out + outCapacity};
     z.fixedTablesBuilt = false;
     z.refusal = ImageRefusal::NONE;
-    refusal = InflateBlocks(z);
+    z.sink = nullptr;
+    return ImageRefusal::NONE;
+}
+
+}  // namespace
+
+ImageRefusal InflateZlibStreamCounted(const unsigned char* in, uint32_t inLength, unsigned char* out,
+                                      uint32_t outCapacity, uint32_t& written)
+{
+    Inflater z;  // about 16 KiB, all of the working memory
+    ImageRefusal refusal = StartInflater(z, in, inLength, out, outCapacity);
+    if (refusal == ImageRefusal::NONE) refusal = InflateBlocks(z);
     if (refusal != ImageRefusal::NONE) return refusal;
     written = uint32_t(z.out.next - z.out.start);
+    return ImageRefusal::NONE;
+}
+
+ImageRefusal InflateZlibStreamThrough(const unsigned char* in, uint32_t inLength, unsigned char* window,
+                                      size_t windowSize, uint32_t limit, InflateWindowSink& sink, uint32_t& written)
+{
+    Inflater z;
+    ImageRefusal refusal = StartInflater(z, in, inLength, window, std::min<size_t>(windowSize, limit));
+    if (refusal != ImageRefusal::NONE) return refusal;
+    if (!window || (windowSize < limit && windowSize < INFLATE_WINDOW_MIN)) return ImageRefusal::DEFLATE_OUTPUT_FULL;
+    z.sink = &sink;
+    z.untaken = window;
+    z.dropped = 0;
+    z.windowSize = windowSize;
+    z.limit = limit;
+    refusal = InflateBlocks(z);
+    if (refusal != ImageRefusal::NONE) return refusal;
+    sink.Take(z.untaken, size_t(z.out.next - z.untaken));
+    written = uint32_t(z.dropped + uint64_t(z.out.next - window));
     return ImageRefusal::NONE;
 }
 

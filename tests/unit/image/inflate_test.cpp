@@ -1033,6 +1033,96 @@ TEST(InflateConformance, EachRelaxationIsOneZlibRefuses)
     }
 }
 
+// Keeps what the inflater hands over, taking whole pieces only, as a reader of rows
+// does; `greedy` false takes nothing at all.
+struct Collector : InflateWindowSink {
+    size_t piece = 1;
+    bool greedy = true;
+    Bytes got;
+    unsigned calls = 0;
+    size_t Take(const unsigned char* data, size_t size) override
+    {
+        calls++;
+        size_t n = greedy ? size / piece * piece : 0;
+        got.insert(got.end(), data, data + n);
+        return n;
+    }
+};
+
+// From an exactly sized heap copy and into an exactly sized window, for ASan's sake.
+ImageRefusal InflateThrough(const Bytes& stream, size_t windowSize, uint32_t limit, Collector& sink,
+                            uint32_t& written)
+{
+    std::unique_ptr<unsigned char[]> in(new unsigned char[stream.size()]);
+    std::memcpy(in.get(), stream.data(), stream.size());
+    std::unique_ptr<unsigned char[]> window(new unsigned char[windowSize]);
+    return InflateZlibStreamThrough(in.get(), uint32_t(stream.size()), window.get(), windowSize, limit, sink,
+                                    written);
+}
+
+// Through a window that slides many times, matches reach back across every slide,
+// stored blocks are split by it, and a sink that leaves part of what it is handed
+// (up to more than the 32 KiB kept anyway) is handed it again.
+TEST(InflateConformance, ThroughAWindowAlike)
+{
+    struct Window { size_t size, piece; };
+    const Window windows[] = {{INFLATE_WINDOW_MIN, 1}, {INFLATE_WINDOW_MIN + 5000, 4097},
+                              {INFLATE_WINDOW_MIN + 40000, 33001}};
+    for (const Corpus& c : Corpora())
+        for (int level : {0, 1, 9})
+            for (const Window& w : windows) {
+                const std::string what = std::string(c.name) + " level " + std::to_string(level) + " window " +
+                                         std::to_string(w.size) + " pieces of " + std::to_string(w.piece);
+                Collector sink;
+                sink.piece = w.piece;
+                uint32_t written = 0;
+                ASSERT_EQ(InflateThrough(Compress(c.data, level, Z_DEFAULT_STRATEGY, 15), w.size,
+                                         uint32_t(c.data.size() + 100), sink, written),
+                          ImageRefusal::NONE)
+                    << what;
+                EXPECT_EQ(written, c.data.size()) << what;
+                EXPECT_TRUE(sink.got == Bytes(c.data.begin(), c.data.begin() + long(c.data.size() / w.piece * w.piece)))
+                    << what;
+                if (c.data.size() > 3 * w.size) EXPECT_GT(sink.calls, 3u) << what;
+            }
+}
+
+// The limit cuts the output as a buffer of that size does, wherever the window stands,
+// and a window the sink never empties is refused rather than overrun.
+TEST(InflateConformance, ThroughAWindowTheLimitActsAsTheBufferEnd)
+{
+    const Bytes matches = LongMatches(150000), text = TextLike(300000);
+    struct Case { const char* what; Bytes stream; uint32_t limit; };
+    const Case cases[] = {
+        {"matches, limit in the first window", Compress(matches, 9, Z_DEFAULT_STRATEGY, 15), 1000},
+        {"matches, limit after slides", Compress(matches, 9, Z_DEFAULT_STRATEGY, 15), 100001},
+        {"matches, one byte short", Compress(matches, 9, Z_DEFAULT_STRATEGY, 15), 149999},
+        {"text, one byte short", Compress(text, 6, Z_DEFAULT_STRATEGY, 15), 299999},
+        {"stored text, limit inside a block", Compress(text, 0, Z_DEFAULT_STRATEGY, 15), 200000},
+    };
+    for (const Case& c : cases) {
+        Bytes whole;
+        uint32_t wholeWritten = 0, written = 0;
+        const ImageRefusal expected = InflateWhy(c.stream, whole, c.limit, &wholeWritten);
+        Collector sink;
+        EXPECT_EQ(InflateThrough(c.stream, INFLATE_WINDOW_MIN + 3000, c.limit, sink, written), expected) << c.what;
+        if (expected != ImageRefusal::NONE) continue;
+        EXPECT_EQ(written, wholeWritten) << c.what;
+        EXPECT_TRUE(sink.got == whole) << c.what;
+    }
+    Collector stuck;
+    stuck.greedy = false;
+    uint32_t written = 0;
+    EXPECT_EQ(InflateThrough(Compress(text, 6, Z_DEFAULT_STRATEGY, 15), INFLATE_WINDOW_MIN + 3000, 300000, stuck,
+                             written),
+              ImageRefusal::DEFLATE_OUTPUT_FULL);
+    Collector small;
+    ASSERT_EQ(InflateThrough(Compress(Text("labyrinth"), 9, Z_DEFAULT_STRATEGY, 15), 9, 9, small, written),
+              ImageRefusal::NONE)
+        << "a window smaller than 32 KiB that holds the whole output";
+    EXPECT_TRUE(small.got == Text("labyrinth"));
+}
+
 #endif  // QUORVEL_HAVE_ORACLES
 
 }  // namespace
