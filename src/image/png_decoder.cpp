@@ -1,5 +1,6 @@
 #include "image/png_decoder.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -468,14 +469,15 @@ bool ExpandRow(const unsigned char* row, const PngHeader& h, const PngPalette& p
     return true;
 }
 
-// Reconstructs the filtered rows (a zero row sits in front of the first) and stores
-// each one bottom row first, as GL expects. Rows of whole bytes are reconstructed
-// straight into the pixels; indices and packed samples are reconstructed in place
-// and then expanded. With a sink every row is handed over once done: rows of whole
-// bytes from where they were reconstructed, the others from `pixels`, which then
-// holds a single row.
+// Reconstructs the filtered rows (the row above the first sits in front of them, as a
+// line whose filter byte means nothing) and stores each one bottom row first, as GL
+// expects. Rows of whole bytes are reconstructed straight into the pixels; indices
+// and packed samples are reconstructed in place and then expanded. With a sink every
+// row is handed over once done, numbered from `firstRow`: rows of whole bytes from
+// where they were reconstructed, the others from `pixels`, which then holds a single row.
 ImageRefusal ReconstructImage(unsigned char* filtered, size_t rowBytes, const PngHeader& h,
-                              const PngPalette& palette, unsigned char* pixels, size_t stride, ImageRowSink* sink)
+                              const PngPalette& palette, unsigned char* pixels, size_t stride, ImageRowSink* sink,
+                              uint32_t firstRow)
 {
     bool expand = h.palette || h.depth < 8;
     unsigned char* lines = filtered + rowBytes + 1;
@@ -496,7 +498,7 @@ ImageRefusal ReconstructImage(unsigned char* filtered, size_t rowBytes, const Pn
                 if (!ExpandRow(row, h, palette, at)) return ImageRefusal::PNG_PALETTE_INDEX;
                 row = at;
             }
-            if (sink) sink->Row(int32_t(k), row);
+            if (sink) sink->Row(int32_t(firstRow + k), row);
         }
         y += done;
         prev = run.Dst(y - 1);
@@ -599,20 +601,91 @@ ImageRefusal DecodeInPixelBuffer(const PngHeader& h, const unsigned char* stream
     return ImageRefusal::NONE;
 }
 
+// The filtered rows pass through the inflater's window rather than a buffer of the
+// whole image (16 MiB for a 4096 x 4096 palette image, which costs more in page faults
+// and cache misses than its reconstruction). The inflater's matches still read them
+// there, so each batch of lines is copied out and rebuilt in `lines_`, whose first line
+// keeps the row above the batch.
+class RowBatches : public InflateWindowSink {
+public:
+    RowBatches(const PngHeader& h, const PngPalette& palette, const ImageSizes& s, unsigned char* pixels,
+               ImageRowSink* sink)
+        : h_(h), palette_(palette), s_(s), pixels_(pixels), sink_(sink), lineBytes_(s.rowBytes + 1)
+    {
+        const size_t eights = std::max<size_t>(1, BATCH_BYTES / lineBytes_ / WHOLE_ROWS);
+        batchRows_ = uint32_t(std::min<size_t>(h.height, eights * WHOLE_ROWS));
+        lines_ = new (std::nothrow) unsigned char[lineBytes_ * (batchRows_ + 1)];
+        if (lines_) std::memset(lines_, 0, lineBytes_);
+    }
+    ~RowBatches() { delete[] lines_; }
+    RowBatches(const RowBatches&) = delete;
+    RowBatches& operator=(const RowBatches&) = delete;
+
+    bool Ready() const { return lines_ != nullptr; }
+    ImageRefusal Refusal() const { return refusal_; }
+
+    // Whole eights of lines but for the image's last rows; once a row is refused, or the
+    // last row is done, the rest is passed over so that the stream is still checked to
+    // its end.
+    size_t Take(const unsigned char* data, size_t size) override
+    {
+        size_t used = 0;
+        while (refusal_ == ImageRefusal::NONE && y_ < h_.height && size - used >= lineBytes_) {
+            uint32_t count = uint32_t(std::min<size_t>({batchRows_, (size - used) / lineBytes_, h_.height - y_}));
+            if (count < h_.height - y_) count -= count % WHOLE_ROWS;
+            if (count == 0) break;
+            std::memcpy(lines_ + lineBytes_, data + used, count * lineBytes_);
+            PngHeader batch = h_;
+            batch.height = count;
+            const bool intoPixels = !sink_ && !h_.palette && h_.depth == 8;
+            unsigned char* at = sink_ ? pixels_ : pixels_ + size_t(h_.height - y_ - count) * s_.stride;
+            refusal_ = ReconstructImage(lines_, s_.rowBytes, batch, palette_, at, s_.stride, sink_, y_);
+            // The last row rebuilt, bottom row of the batch: in the pixels or in its line.
+            const unsigned char* last = intoPixels ? at : lines_ + count * lineBytes_ + 1;
+            std::memcpy(lines_ + 1, last, s_.rowBytes);
+            used += count * lineBytes_;
+            y_ += count;
+        }
+        return refusal_ == ImageRefusal::NONE && y_ < h_.height ? used : size;
+    }
+
+private:
+    static const size_t BATCH_BYTES = 32768;
+    // Paeth rows of one-byte pixels are rebuilt eight at a time, a pair or one at a time
+    // only where fewer are left, so batches hold whole eights.
+    static const size_t WHOLE_ROWS = 8;
+    const PngHeader& h_;
+    const PngPalette& palette_;
+    const ImageSizes& s_;
+    unsigned char* pixels_;
+    ImageRowSink* sink_;
+    const size_t lineBytes_;
+    uint32_t batchRows_;
+    unsigned char* lines_;
+    uint32_t y_ = 0;
+    ImageRefusal refusal_ = ImageRefusal::NONE;
+};
+
+// Room in the window beyond what the inflater must keep (the last 32 KiB, or up to seven
+// lines the batches leave), so that it hands over about this much at a time.
+const size_t WINDOW_SPARE = 65536;
+
 ImageRefusal DecodeInSeparateBuffers(const PngHeader& h, const PngPalette& palette, const unsigned char* stream,
                                      uint32_t length, const ImageSizes& s, unsigned char*& pixels,
                                      ImageRowSink* sink)
 {
-    unsigned char* filtered = new (std::nothrow) unsigned char[s.rowBytes + 1 + s.filtered];
-    if (!filtered) return ImageRefusal::OUT_OF_MEMORY;
-    std::memset(filtered, 0, s.rowBytes + 1);
-    ImageRefusal refusal = InflateRows(stream, length, filtered + s.rowBytes + 1, s);
-    if (refusal == ImageRefusal::NONE) {
-        pixels = AllocatePixels(sink ? s.stride : s.pixelBytes);
-        refusal = pixels ? ReconstructImage(filtered, s.rowBytes, h, palette, pixels, s.stride, sink)
-                         : ImageRefusal::OUT_OF_MEMORY;
+    const size_t windowSize = std::min<size_t>(s.filtered, INFLATE_WINDOW_MIN + 7 * (s.rowBytes + 1) + WINDOW_SPARE);
+    unsigned char* window = new (std::nothrow) unsigned char[windowSize];
+    pixels = AllocatePixels(sink ? s.stride : s.pixelBytes);
+    RowBatches batches(h, palette, s, pixels, sink);
+    ImageRefusal refusal = ImageRefusal::OUT_OF_MEMORY;
+    if (window && pixels && batches.Ready()) {
+        uint32_t written = 0;
+        refusal = InflateZlibStreamThrough(stream, length, window, windowSize, s.filtered, batches, written);
+        if (refusal == ImageRefusal::NONE && written != s.filtered) refusal = ImageRefusal::PNG_ROWS_CUT;
+        if (refusal == ImageRefusal::NONE) refusal = batches.Refusal();
     }
-    delete[] filtered;
+    delete[] window;
     if (refusal != ImageRefusal::NONE || sink) {
         delete[] pixels;
         pixels = nullptr;

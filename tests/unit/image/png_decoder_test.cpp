@@ -335,6 +335,29 @@ void ExpectReconstructs(const ReconstructionKind& kind, const std::vector<Bytes>
     FreeImage(image);
 }
 
+// Rows larger together than the inflater's window come out of it a batch at a time:
+// the kinds not rebuilt in their pixel buffer, in stored blocks the window splits, with
+// every filter and runs of nine Paeth rows (one-byte pixels take eight at once) that
+// straddle the batches.
+TEST(PngDecoder, ImagesLargerThanTheInflateWindow)
+{
+    const ReconstructionKind kinds[] = {RECONSTRUCTION_KINDS[1], RECONSTRUCTION_KINDS[3]};
+    for (const ReconstructionKind& kind : kinds) {
+        const size_t rowBytes = kind.bpp == 1 ? 3002 : 3006;  // RGB rows padded by two bytes
+        std::vector<Bytes> rows(300, Bytes(rowBytes));
+        std::vector<unsigned> filters;
+        uint32_t state = 77;
+        for (size_t y = 0; y < rows.size(); y++) {
+            for (size_t i = 0; i < rowBytes; i++) {
+                state = state * 1103515245u + 12345u;
+                rows[y][i] = uint8_t(i / 7 + y * 3 + ((state >> 20) & 15));
+            }
+            filters.push_back(y % 13 < 9 ? 4 : unsigned(y % 5));
+        }
+        ExpectReconstructs(kind, rows, filters, std::string(kind.name) + " 300 long rows");
+    }
+}
+
 // How the rows holding the triples are grouped among other rows, so that each triple is
 // met in every way the decoder rebuilds a Paeth row: the triple rows alone (pixels of
 // three or four bytes), eight at a time (one-byte pixels: odd lanes, and even lanes once a
@@ -590,6 +613,26 @@ TEST(PngDecoder, RefusesMalformedFiles)
          PngFile().Header(2, 2, 8, 3).Chunk("PLTE", Bytes(9, 1)).Rows({0, 0, 1, 0, 2, 3}).End().bytes,
          R::PNG_PALETTE_INDEX},
     };
+    // 300 rows of 3002 palette indices: more than the inflater's window holds, so rows are
+    // rebuilt while the stream is still read, and yet the stream's own faults come first.
+    auto longPalette = [](size_t rows, size_t badFilterRow, size_t badIndexRow, size_t cutBytes) {
+        Bytes filtered;
+        for (size_t y = 0; y < rows; y++) {
+            filtered.push_back(y == badFilterRow ? 5 : 0);
+            for (size_t x = 0; x < 3002; x++) filtered.push_back(uint8_t(y == badIndexRow && x == 9 ? 10 : x % 10));
+        }
+        Bytes z = StoredZlib(filtered);
+        z.resize(z.size() - cutBytes);
+        return PngFile().Header(3002, 300, 8, 3).Chunk("PLTE", Bytes(30, 1)).Chunk("IDAT", z).End().bytes;
+    };
+    const size_t NONE = ~size_t(0);
+    cases.push_back({"long image, filter type 5 far down", longPalette(300, 250, NONE, 0), R::PNG_FILTER_TYPE});
+    cases.push_back({"long image, index beyond the palette far down", longPalette(300, NONE, 290, 0),
+                     R::PNG_PALETTE_INDEX});
+    cases.push_back({"long image, filter type 5 at the top, stream cut", longPalette(300, 0, NONE, 5000),
+                     R::ZLIB_CUT});
+    cases.push_back({"long image, filter type 5 at the top, a row short", longPalette(299, 0, NONE, 0),
+                     R::PNG_ROWS_CUT});
     Bytes z = StoredZlib(grey);
     cases.push_back({"stream split by another chunk",
                      PngFile().Header(2, 2, 8, 0).Chunk("IDAT", Bytes(z.begin(), z.begin() + 6))
@@ -854,6 +897,22 @@ TEST(PngConformance, EveryKindAndFilterDecodesAsLibpngDoes)
                                    std::string(kind.name) + " filter " + std::to_string(filter) + " " +
                                        std::to_string(size[0]) + "x" + std::to_string(size[1]));
             }
+}
+
+// The kinds rebuilt outside their pixel buffer, larger than the inflater's window: small
+// depths, palettes and RGB rows padded by two bytes.
+TEST(PngConformance, ImagesLargerThanTheInflateWindow)
+{
+    for (const PngKind& kind : KINDS) {
+        if (kind.depth == 8 && kind.colourType != PNG_COLOR_TYPE_PALETTE && kind.colourType != PNG_COLOR_TYPE_RGB)
+            continue;
+        for (int level : {0, 6}) {
+            WriteOptions o;
+            o.level = level;
+            ExpectSameAsLibpng(WritePng(kind, 3002, 300, o), kind,
+                               std::string(kind.name) + " 3002x300 level " + std::to_string(level));
+        }
+    }
 }
 
 TEST(PngConformance, ManyIdatChunksAndAncillaryChunks)
