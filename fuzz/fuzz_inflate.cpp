@@ -4,7 +4,8 @@
 // and whether the rest is taken as a whole zlib stream or as deflate data behind a
 // valid header (so the fuzzer need not find a header first). Behind that header the
 // tests' plain reference decoder judges the same data, so the fast paths are held to
-// what each stream means, not only kept inside their buffers.
+// what each stream means, not only kept inside their buffers. Every stream is also
+// inflated through the smallest window the inflater takes, which must change nothing.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -33,6 +34,37 @@ static void CompareWithReference(const uint8_t* body, size_t length, const unsig
     if (common && std::memcmp(ours, reference.data(), common) != 0) __builtin_trap();
 }
 
+// Keeps what it is handed in whole pieces, as a reader of rows does.
+struct PieceGatherer : InflateWindowSink {
+    size_t piece;
+    std::vector<unsigned char> got;
+    size_t Take(const unsigned char* data, size_t size) override
+    {
+        const size_t whole = size / piece * piece;
+        got.insert(got.end(), data, data + whole);
+        return whole;
+    }
+};
+
+// Through a window the output overfills (the larger capacities), the same refusal, the
+// same count and, in the pieces the sink took, the same bytes as in one buffer.
+static void CompareThroughWindow(const unsigned char* in, size_t inLength, size_t capacity, ImageRefusal refusal,
+                                 const unsigned char* out, uint32_t written)
+{
+    unsigned char* window = new unsigned char[INFLATE_WINDOW_MIN];
+    PieceGatherer gatherer;
+    gatherer.piece = 1 + inLength % 4099;
+    uint32_t through = 0;
+    const ImageRefusal again = InflateZlibStreamThrough(in, uint32_t(inLength), window, INFLATE_WINDOW_MIN,
+                                                        uint32_t(capacity), gatherer, through);
+    if (again != refusal) __builtin_trap();
+    if (refusal == ImageRefusal::NONE &&
+        (through != written || gatherer.got.size() != written / gatherer.piece * gatherer.piece ||
+         (!gatherer.got.empty() && std::memcmp(gatherer.got.data(), out, gatherer.got.size()) != 0)))
+        __builtin_trap();
+    delete[] window;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || size > (1u << 20)) return 0;
@@ -54,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const ImageRefusal refusal = InflateZlibStreamCounted(in, uint32_t(inLength), out, uint32_t(capacity), written);
     const bool accepted = refusal == ImageRefusal::NONE;
     if (!raw) CompareWithReference(data + 1, size - 1, out, accepted, written, capacity);
+    CompareThroughWindow(in, inLength, capacity, refusal, out, written);
     if (accepted) {
         if (written > capacity) __builtin_trap();
         // A stream that did not fill its buffer decodes the same into one of exactly its

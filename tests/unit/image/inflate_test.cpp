@@ -1083,7 +1083,9 @@ TEST(InflateConformance, ThroughAWindowAlike)
                 EXPECT_EQ(written, c.data.size()) << what;
                 EXPECT_TRUE(sink.got == Bytes(c.data.begin(), c.data.begin() + long(c.data.size() / w.piece * w.piece)))
                     << what;
-                if (c.data.size() > 3 * w.size) EXPECT_GT(sink.calls, 3u) << what;
+                if (c.data.size() > 3 * w.size) {
+                    EXPECT_GT(sink.calls, 3u) << what;
+                }
             }
 }
 
