@@ -90,11 +90,30 @@ def test_five_hundred_large_pictures_start_as_fast_and_end_reaches_the_last(ctx)
     game.quit()
 
 
+def large_palette_png(rows, width=600, height=300):
+    """An 8-bit palette PNG of walls with the picture `rows` in its bottom left corner:
+    180 KB of rows, so the decoder rebuilds them while the stream still slides through
+    its window."""
+    from test_play import COLOURS
+    order = sorted(COLOURS)
+    field = [["#"] * width for _ in range(height)]
+    for y, row in enumerate(rows):
+        field[height - len(rows) + y][:len(row)] = list(row)
+    raw = b"".join(b"\0" + bytes(order.index(char) for char in row) for row in field)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    plte = b"".join(bytes(COLOURS[char]) for char in order)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 3, 0, 0, 0)) +
+            chunk(b"PLTE", plte) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
 def test_a_name_beyond_ascii_is_listed_played_and_kept(ctx):
+    """The labyrinth is also a large palette picture, to be walked as drawn."""
     from test_command_line import TraceReader
-    from test_play import CORRIDOR, PALETTE, bmp24, walk_to_the_goal
+    from test_play import CORRIDOR, PALETTE, walk_to_the_goal
     name = "\u00c9t\u00e9-\u8ff7\u8def.png"   # Été-迷路.png
-    content = ctx.content({"Palette.txt": PALETTE, "Labyrinths/" + name: bmp24(CORRIDOR)})
+    content = ctx.content({"Palette.txt": PALETTE, "Labyrinths/" + name: large_palette_png(CORRIDOR)})
     trace = TraceReader(os.path.join(ctx.artifacts, "trace.txt"))
     game = ctx.start(content, args=["--trace", ctx.runner.path(trace.path)])
     game.key("Return")
