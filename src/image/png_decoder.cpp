@@ -475,6 +475,7 @@ bool ExpandRow(const unsigned char* row, const PngHeader& h, const PngPalette& p
 // and packed samples are reconstructed in place and then expanded. With a sink every
 // row is handed over once done, numbered from `firstRow`: rows of whole bytes from
 // where they were reconstructed, the others from `pixels`, which then holds a single row.
+// The last row rebuilt is left in front, as the row above the rows that follow.
 ImageRefusal ReconstructImage(unsigned char* filtered, size_t rowBytes, const PngHeader& h,
                               const PngPalette& palette, unsigned char* pixels, size_t stride, ImageRowSink* sink,
                               uint32_t firstRow)
@@ -503,6 +504,7 @@ ImageRefusal ReconstructImage(unsigned char* filtered, size_t rowBytes, const Pn
         y += done;
         prev = run.Dst(y - 1);
     }
+    std::memcpy(filtered + 1, prev, rowBytes);
     return ImageRefusal::NONE;
 }
 
@@ -602,10 +604,9 @@ ImageRefusal DecodeInPixelBuffer(const PngHeader& h, const unsigned char* stream
 }
 
 // The filtered rows pass through the inflater's window rather than a buffer of the
-// whole image (16 MiB for a 4096 x 4096 palette image, which costs more in page faults
-// and cache misses than its reconstruction). The inflater's matches still read them
-// there, so each batch of lines is copied out and rebuilt in `lines_`, whose first line
-// keeps the row above the batch.
+// whole image (16 MiB for a 4096 x 4096 palette image, while a reader of rows needs a
+// few lines at a time). The inflater's matches still read them there, so each batch of
+// lines is copied out and rebuilt in `lines_`, whose first line keeps the row above it.
 class RowBatches : public InflateWindowSink {
 public:
     RowBatches(const PngHeader& h, const PngPalette& palette, const ImageSizes& s, unsigned char* pixels,
@@ -637,12 +638,8 @@ public:
             std::memcpy(lines_ + lineBytes_, data + used, count * lineBytes_);
             PngHeader batch = h_;
             batch.height = count;
-            const bool intoPixels = !sink_ && !h_.palette && h_.depth == 8;
             unsigned char* at = sink_ ? pixels_ : pixels_ + size_t(h_.height - y_ - count) * s_.stride;
             refusal_ = ReconstructImage(lines_, s_.rowBytes, batch, palette_, at, s_.stride, sink_, y_);
-            // The last row rebuilt, bottom row of the batch: in the pixels or in its line.
-            const unsigned char* last = intoPixels ? at : lines_ + count * lineBytes_ + 1;
-            std::memcpy(lines_ + 1, last, s_.rowBytes);
             used += count * lineBytes_;
             y_ += count;
         }
