@@ -500,6 +500,9 @@ ImageRefusal ReadDynamicTables(Inflater& z)
 
 // Two literals and a longest match in a round, and the 32 bytes its copy may write past it.
 const size_t FAST_OUTPUT_ROOM = 2 + 258 + 32;
+// The farthest back a match reaches, which a window always keeps.
+const size_t MATCH_REACH = 32768;
+static_assert(INFLATE_WINDOW_MIN == MATCH_REACH + FAST_OUTPUT_ROOM, "the least window a stream passes through");
 
 // Whether the output's end is the window's, with more of the stream allowed after it.
 inline bool WindowBeforeLimit(const Inflater& z)
@@ -516,7 +519,7 @@ bool SlideWindow(Inflater& z)
     const size_t fresh = size_t(z.out.next - z.untaken);
     z.untaken += std::min(z.sink->Take(z.untaken, fresh), fresh);
     const size_t held = size_t(z.out.next - window);
-    const size_t drop = std::min(size_t(z.untaken - window), held > 32768 ? held - 32768 : 0);
+    const size_t drop = std::min(size_t(z.untaken - window), held > MATCH_REACH ? held - MATCH_REACH : 0);
     std::memmove(window, window + drop, held - drop);
     z.untaken -= drop;
     z.out.next -= drop;
