@@ -1060,64 +1060,51 @@ ImageRefusal InflateThrough(const Bytes& stream, size_t windowSize, uint32_t lim
                                     written);
 }
 
-// Through a window that slides many times, matches reach back across every slide,
-// stored blocks are split by it, and a sink that leaves part of what it is handed
-// (up to more than the 32 KiB kept anyway) is handed it again.
-TEST(InflateConformance, ThroughAWindowAlike)
+// Through windows that slide many times, to sinks that take whole pieces (leaving up to
+// more than the 32 KiB kept anyway), a stream ends as in a buffer of the limit's size,
+// with its bytes in the pieces taken: matches reach back across every slide, stored
+// blocks are split by them, and the limit cuts where that buffer's end would. A window
+// the sink never empties is refused rather than overrun.
+TEST(InflateConformance, ThroughAWindowAsInABufferOfTheLimit)
 {
-    struct Window { size_t size, piece; };
-    const Window windows[] = {{INFLATE_WINDOW_MIN, 1}, {INFLATE_WINDOW_MIN + 5000, 4097},
-                              {INFLATE_WINDOW_MIN + 40000, 33001}};
+    struct Case { std::string what; Bytes stream; size_t window, piece; uint32_t limit; };
+    std::vector<Case> cases;
+    const size_t windows[][2] = {{INFLATE_WINDOW_MIN, 1}, {INFLATE_WINDOW_MIN + 5000, 4097},
+                                 {INFLATE_WINDOW_MIN + 40000, 33001}};
     for (const Corpus& c : Corpora())
         for (int level : {0, 1, 9})
-            for (const Window& w : windows) {
-                const std::string what = std::string(c.name) + " level " + std::to_string(level) + " window " +
-                                         std::to_string(w.size) + " pieces of " + std::to_string(w.piece);
-                Collector sink;
-                sink.piece = w.piece;
-                uint32_t written = 0;
-                ASSERT_EQ(InflateThrough(Compress(c.data, level, Z_DEFAULT_STRATEGY, 15), w.size,
-                                         uint32_t(c.data.size() + 100), sink, written),
-                          ImageRefusal::NONE)
-                    << what;
-                EXPECT_EQ(written, c.data.size()) << what;
-                EXPECT_TRUE(sink.got == Bytes(c.data.begin(), c.data.begin() + long(c.data.size() / w.piece * w.piece)))
-                    << what;
-                if (c.data.size() > 3 * w.size) {
-                    EXPECT_GT(sink.calls, 3u) << what;
-                }
-            }
-}
-
-// The limit cuts the output as a buffer of that size does, wherever the window stands,
-// and a window the sink never empties is refused rather than overrun.
-TEST(InflateConformance, ThroughAWindowTheLimitActsAsTheBufferEnd)
-{
-    const Bytes matches = LongMatches(150000), text = TextLike(300000);
-    struct Case { const char* what; Bytes stream; uint32_t limit; };
-    const Case cases[] = {
-        {"matches, limit in the first window", Compress(matches, 9, Z_DEFAULT_STRATEGY, 15), 1000},
-        {"matches, limit after slides", Compress(matches, 9, Z_DEFAULT_STRATEGY, 15), 100001},
-        {"matches, one byte short", Compress(matches, 9, Z_DEFAULT_STRATEGY, 15), 149999},
-        {"text, one byte short", Compress(text, 6, Z_DEFAULT_STRATEGY, 15), 299999},
-        {"stored text, limit inside a block", Compress(text, 0, Z_DEFAULT_STRATEGY, 15), 200000},
-    };
+            for (auto& w : windows)
+                cases.push_back({std::string(c.name) + " level " + std::to_string(level) + " window " +
+                                     std::to_string(w[0]) + " pieces of " + std::to_string(w[1]),
+                                 Compress(c.data, level, Z_DEFAULT_STRATEGY, 15), w[0], w[1],
+                                 uint32_t(c.data.size() + 100)});
+    const Bytes matches = Compress(LongMatches(150000), 9, Z_DEFAULT_STRATEGY, 15);
+    const Bytes text = Compress(TextLike(300000), 6, Z_DEFAULT_STRATEGY, 15);
+    const size_t window = INFLATE_WINDOW_MIN + 3000;
+    for (uint32_t limit : {1000u, 100001u, 149999u})
+        cases.push_back({"matches, limit " + std::to_string(limit), matches, window, 1, limit});
+    cases.push_back({"text, one byte short", text, window, 1, 299999});
+    cases.push_back({"stored text, limit inside a block", Compress(TextLike(300000), 0, Z_DEFAULT_STRATEGY, 15),
+                     window, 1, 200000});
     for (const Case& c : cases) {
         Bytes whole;
         uint32_t wholeWritten = 0, written = 0;
         const ImageRefusal expected = InflateWhy(c.stream, whole, c.limit, &wholeWritten);
         Collector sink;
-        EXPECT_EQ(InflateThrough(c.stream, INFLATE_WINDOW_MIN + 3000, c.limit, sink, written), expected) << c.what;
+        sink.piece = c.piece;
+        ASSERT_EQ(InflateThrough(c.stream, c.window, c.limit, sink, written), expected) << c.what;
         if (expected != ImageRefusal::NONE) continue;
         EXPECT_EQ(written, wholeWritten) << c.what;
+        whole.resize(whole.size() / c.piece * c.piece);
         EXPECT_TRUE(sink.got == whole) << c.what;
+        if (wholeWritten > 3 * c.window) {
+            EXPECT_GT(sink.calls, 3u) << c.what;
+        }
     }
     Collector stuck;
     stuck.greedy = false;
     uint32_t written = 0;
-    EXPECT_EQ(InflateThrough(Compress(text, 6, Z_DEFAULT_STRATEGY, 15), INFLATE_WINDOW_MIN + 3000, 300000, stuck,
-                             written),
-              ImageRefusal::DEFLATE_OUTPUT_FULL);
+    EXPECT_EQ(InflateThrough(text, window, 300000, stuck, written), ImageRefusal::DEFLATE_OUTPUT_FULL);
     Collector small;
     ASSERT_EQ(InflateThrough(Compress(Text("labyrinth"), 9, Z_DEFAULT_STRATEGY, 15), 9, 9, small, written),
               ImageRefusal::NONE)
