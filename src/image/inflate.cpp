@@ -76,7 +76,7 @@ struct Inflater {
     Output out;
     uint32_t table[TABLE_SPACE];
     uint8_t lengths[MAX_LENGTHS];
-    uint16_t work[288];
+    uint16_t work[288];  // the symbols of a code sorted, those without a length last
     unsigned litRoot;
     unsigned distanceRoot;
     uint16_t distanceStart;  // where the distance table begins in `table`
@@ -263,28 +263,30 @@ inline bool NoCodesIn8(const uint8_t* lengths, unsigned at)
 }
 
 // Sorts the symbols with a length into canonical order: by length, then symbol.
-// Lengths come in runs, so the slot of the current run is kept in a register
-// rather than stepped in memory, where each store would wait on the one before.
+// Symbols without a code go to the slots past the coded ones, so no symbol takes a
+// branch of its own: in the literals of binary data lengths 8 and 9 alternate as at
+// random, and a test on each length went wrong every other symbol. Eight symbols of one
+// length (none at all, or the long runs of text and of hostile codes) go in one step.
 void SortSymbols(const uint8_t* lengths, unsigned count, const unsigned* perLength, uint16_t* work)
 {
-    unsigned offsets[MAX_CODE_BITS + 2];
+    unsigned offsets[MAX_CODE_BITS + 1];
     offsets[1] = 0;
-    for (unsigned len = 1; len <= MAX_CODE_BITS; len++) offsets[len + 1] = offsets[len] + perLength[len];
-    unsigned runLength = 0, slot = 0;
-    for (unsigned symbol = 0; symbol < count; symbol++) {
-        if (symbol % 8 == 0 && symbol + 8 <= count && NoCodesIn8(lengths, symbol)) {
-            symbol += 7;
+    for (unsigned len = 1; len < MAX_CODE_BITS; len++) offsets[len + 1] = offsets[len] + perLength[len];
+    offsets[0] = offsets[MAX_CODE_BITS] + perLength[MAX_CODE_BITS];
+    unsigned symbol = 0;
+    for (; symbol + 8 <= count; symbol += 8) {
+        uint64_t word;
+        std::memcpy(&word, lengths + symbol, 8);
+        if (word == 0) continue;
+        if (word == (word & 0xFF) * 0x0101010101010101u) {
+            unsigned& slot = offsets[word & 0xFF];
+            for (unsigned k = 0; k < 8; k++) work[slot + k] = uint16_t(symbol + k);
+            slot += 8;
             continue;
         }
-        unsigned len = lengths[symbol];
-        if (len == 0) continue;
-        if (len != runLength) {
-            offsets[runLength] = slot;  // offsets[0] takes the first, empty run
-            slot = offsets[len];
-            runLength = len;
-        }
-        work[slot++] = uint16_t(symbol);
+        for (unsigned k = 0; k < 8; k++) work[offsets[lengths[symbol + k]]++] = uint16_t(symbol + k);
     }
+    for (; symbol < count; symbol++) work[offsets[lengths[symbol]]++] = uint16_t(symbol);
 }
 
 // Counts the codes of each length; false for an over-subscribed code (more codes of
@@ -430,33 +432,55 @@ ImageRefusal ReadCodeLengthCode(Inflater& z, unsigned codeLengthCount, unsigned&
 }
 
 // Reads `total` code lengths with the code-length code; repeats may cross from the
-// literal/length lengths into the distance lengths but not past the end.
+// literal/length lengths into the distance lengths but not past the end. A binary
+// block lists some 300 lengths, one symbol each, so the bit buffer is held in locals
+// here too: through the inflater, every length stored would make it reload.
 ImageRefusal ReadCodeLengths(Inflater& z, unsigned total, unsigned root)
 {
+    BitReader br = z.in;
+    const uint32_t* const table = z.table;
+    const uint64_t mask = (uint64_t(1) << root) - 1;
+    uint8_t* const lengths = z.lengths;
+    ImageRefusal refusal = ImageRefusal::NONE;
     unsigned n = 0;
     while (n < total) {
-        uint32_t e;
-        uint64_t before;
-        if (!DecodeSymbol(z.in, z.table, root, e, before)) return ImageRefusal::ZLIB_CUT;
-        if (e & ENTRY_SPECIAL) return ImageRefusal::DEFLATE_BAD_LENGTH_CODE;
+        if (br.count < 7 + 7) Refill(br);  // the longest code and the most extra bits
+        const uint32_t e = table[br.bits & mask];
+        if (EntryBits(e) > br.count) {
+            refusal = ImageRefusal::ZLIB_CUT;
+            break;
+        }
+        const uint64_t before = br.bits;
+        DropBits(br, EntryBits(e));
+        if (e & ENTRY_SPECIAL) {
+            refusal = ImageRefusal::DEFLATE_BAD_LENGTH_CODE;
+            break;
+        }
         unsigned symbol = EntryValue(e);
         if (symbol < 16) {
-            z.lengths[n++] = uint8_t(symbol);
+            lengths[n++] = uint8_t(symbol);
             continue;
         }
-        unsigned fill = 0, repeat = ExtraValue(before, z.in.bits, e);
+        unsigned fill = 0, repeat = ExtraValue(before, br.bits, e);
         if (symbol == 16) {
-            if (n == 0) return ImageRefusal::DEFLATE_REPEAT_FIRST;
-            fill = z.lengths[n - 1];
+            if (n == 0) {
+                refusal = ImageRefusal::DEFLATE_REPEAT_FIRST;
+                break;
+            }
+            fill = lengths[n - 1];
             repeat += 3;
         } else {
             repeat += symbol == 17 ? 3 : 11;
         }
-        if (repeat > total - n) return ImageRefusal::DEFLATE_REPEAT_PAST_END;
-        std::memset(z.lengths + n, int(fill), repeat);
+        if (repeat > total - n) {
+            refusal = ImageRefusal::DEFLATE_REPEAT_PAST_END;
+            break;
+        }
+        std::memset(lengths + n, int(fill), repeat);
         n += repeat;
     }
-    return ImageRefusal::NONE;
+    z.in = br;
+    return refusal;
 }
 
 // Whether matches longer than 24 bytes are common in a block, going by its literal/length

@@ -595,6 +595,40 @@ TEST(Inflate, DeepCodesDecode)
     }
 }
 
+// Literal codes of 8 and 9 bits in no order, as the random bytes of binary records get
+// them, among runs of eight alike and symbols with no code, in a code whose symbol count
+// is no multiple of eight: whatever the arrangement of lengths, the codes are the
+// canonical ones the encoder wrote.
+TEST(Inflate, CodesFromLengthsInAnyArrangement)
+{
+    std::vector<unsigned> litLengths(286, 10), distLengths(30, 5);
+    std::vector<unsigned> spare;  // coded only as far as the code needs them to be complete
+    uint32_t state = 7;
+    for (unsigned s = 0; s < 256; s++) {
+        state = state * 1103515245u + 12345u;
+        if (s % 16 == 7) {
+            spare.push_back(s);
+            litLengths[s] = 0;
+        } else {
+            litLengths[s] = s / 8 == 9 ? 9 : s / 8 == 17 ? 8 : 8 + (state >> 16) % 2;
+        }
+    }
+    Complete(litLengths, spare);
+    distLengths[28] = distLengths[29] = 4;
+    const CanonicalCode lit(litLengths), dist(distLengths);
+    BitWriter w;
+    Bytes expected;
+    BlockWriter block{w, expected, lit, dist};
+    DefineCodes(w, true, lit, dist);
+    for (unsigned round = 0; round < 20; round++) {
+        for (unsigned s = 0; s < 256; s++)
+            if (litLengths[s]) block.Literal(s);
+        block.Match(3 + round * 13, 1 + unsigned(round * 97 % expected.size()));
+    }
+    block.End();
+    ExpectDecodes(w.bytes, expected, "lengths 8 and 9 in no order");
+}
+
 // Runs of one to three literals of the longest root codes, each followed by a length
 // of such a code with extra bits: after two such literals the bits taken since the last
 // refill are too many for a distance, and the word-at-a-time path refills between the
