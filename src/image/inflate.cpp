@@ -700,7 +700,10 @@ ALWAYS_INLINE void DropEntry(uint32_t e, uint64_t& bits, uint32_t& held, uint64_
 // after each literal/length entry is dropped, the next literal/length entry and the
 // distance entry are both looked up before the test, and after the first one of a round
 // the literal/length entry after a match too: whichever way the test goes, its next
-// lookup is under way while a wrong guess is undone.
+// lookup is under way while a wrong guess is undone. In blocks of binary records (those
+// copied four words at a time) that third lookup waits for the test: their literals come
+// in long runs of random bytes, where it is wasted, and the matches it would serve are
+// mostly after a literal or two, where the round looks it up again anyway.
 //
 // The state is held in locals: byte stores to the output could otherwise alias it
 // and force reloads on every symbol.
@@ -745,9 +748,10 @@ ALWAYS_INLINE BlockResult DecodeFastLoop(Inflater& z)
         DropEntry(e, bits, held, before);
         uint32_t nextLit = litTable[bits & litMask];
         uint32_t nextDistance = distTable[bits & distMask];
-        uint32_t afterMatch = litTable[(bits >> (nextDistance & 63)) & litMask];
+        uint32_t afterMatch = 0;
+        if (!FOUR_WORDS) afterMatch = litTable[(bits >> (nextDistance & 63)) & litMask];
         KEEP_COMPUTED(nextDistance);
-        KEEP_COMPUTED(afterMatch);
+        if (!FOUR_WORDS) KEEP_COMPUTED(afterMatch);
         unsigned length;
         if (e & ENTRY_LITERAL) {
             out[0] = uint8_t(e >> 16);
@@ -783,6 +787,7 @@ ALWAYS_INLINE BlockResult DecodeFastLoop(Inflater& z)
             afterMatch = litTable[(bits >> (nextDistance & 63)) & litMask];
         } else {
             length = EntryValue(e) + ExtraValue(before, bits, e);
+            if (FOUR_WORDS) afterMatch = litTable[(bits >> (nextDistance & 63)) & litMask];
         }
         // `e` is dropped and is no root literal: a length, a link, or the end (whose
         // `length` means nothing).
