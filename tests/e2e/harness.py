@@ -48,8 +48,12 @@ class VirtualDisplay:
         self.number = _free_display_number()
         self.name = ":%d" % self.number
         self.log = tempfile.TemporaryFile()
+        # Auto-repeat starts after 2 s rather than 0.66: the menus step on every repeat, so a
+        # tap stretched by a busy machine would otherwise walk the cursor on to "Exit game".
+        # Keys held on purpose (the walks) still repeat.
         self.process = subprocess.Popen(
-            ["Xvfb", self.name, "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp"],
+            ["Xvfb", self.name, "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp",
+             "-ardelay", "2000"],
             stdout=self.log, stderr=self.log)
         wait_for(lambda: os.path.exists("/tmp/.X11-unix/X%d" % self.number) or self.process.poll() is not None,
                  10, "Xvfb to start")
@@ -207,7 +211,7 @@ class Game:
             if line.startswith("Geometry:"):
                 width, height = line.split(":", 1)[1].strip().split("x")
                 return int(width), int(height)
-        raise E2EError("no geometry for window %s: %r" % (self.window, out))
+        raise E2EError("no geometry for window %s: %r%s" % (self.window, out, self._ended()))
 
     def window_origin(self):
         out = xdotool(self.env, "getwindowgeometry", self.window).stdout
@@ -216,7 +220,13 @@ class Game:
             if line.startswith("Position:"):
                 x, y = line.split(":", 1)[1].split("(")[0].strip().split(",")
                 return int(x), int(y)
-        raise E2EError("no position for window %s" % self.window)
+        raise E2EError("no position for window %s%s" % (self.window, self._ended()))
+
+    def _ended(self):
+        """Why a window may be gone: said in the error, so a failed run tells a game
+        that quit or crashed from one whose window was lost."""
+        code = self.process.poll()
+        return "" if code is None else " (the game has ended, exit code %s)" % code
 
     def focus(self):
         xdotool(self.env, "windowfocus", "--sync", self.window)
@@ -226,9 +236,10 @@ class Game:
         game reads keys as levels once per frame, not as events."""
         self.focus()
         for name in names:
-            xdotool(self.env, "keydown", "--window", self.window, name)
-            time.sleep(hold)
-            xdotool(self.env, "keyup", "--window", self.window, name)
+            # Down and up in one xdotool run: a second process could start late enough on a
+            # busy machine for the key to repeat.
+            xdotool(self.env, "keydown", "--window", self.window, name, "sleep", "%.3f" % hold,
+                    "keyup", "--window", self.window, name)
             time.sleep(0.05)
 
     def key_down(self, name):
