@@ -3,13 +3,11 @@ folder start the game as fast as the bundled ones, and the list reaches its
 last entry with End."""
 import os
 import shutil
-import struct
 import time
-import zlib
 
 import screen
 from harness import read_text, wait_for
-from test_play import check
+from test_play import check, png_file
 
 SIDE = 4096
 COUNT = 500
@@ -18,12 +16,7 @@ COUNT = 500
 def big_png():
     """A 4096 x 4096 picture of open floor: 48 MiB of pixels, a few KiB on disk."""
     row = b"\0" + b"\xff" * (SIDE * 3)
-    raw = row * SIDE
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", SIDE, SIDE, 8, 2, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
+    return png_file(SIDE, SIDE, 2, row * SIDE)
 
 
 def started_in(ctx, content, name):
@@ -100,12 +93,7 @@ def large_palette_png(rows, width=600, height=300):
     for y, row in enumerate(rows):
         field[height - len(rows) + y][:len(row)] = list(row)
     raw = b"".join(b"\0" + bytes(order.index(char) for char in row) for row in field)
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-    plte = b"".join(bytes(COLOURS[char]) for char in order)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 3, 0, 0, 0)) +
-            chunk(b"PLTE", plte) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+    return png_file(width, height, 3, raw, level=9, plte=b"".join(bytes(COLOURS[char]) for char in order))
 
 
 def test_a_name_beyond_ascii_is_listed_played_and_kept(ctx):

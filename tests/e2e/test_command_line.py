@@ -3,15 +3,13 @@ on save without a key, the game's own folder found from elsewhere, and
 --help / --version."""
 import os
 import shutil
-import struct
 import subprocess
 import time
-import zlib
 
 import harness
 import screen
 from harness import E2EError, wait_for
-from test_play import check, play_content, walk_to_the_goal
+from test_play import check, play_content, png_file, walk_to_the_goal
 
 # Colours only the palette beside the picture gives a meaning.
 OWN_PALETTE = "w10 10 10\ns30 60 90\ng0 250 0\nf250 250 250\n"
@@ -25,11 +23,7 @@ def png(rows):
     """An 8-bit RGB PNG of the picture `rows`."""
     height, width = len(rows), len(rows[0])
     raw = b"".join(b"\0" + bytes(v for char in row for v in OWN_COLOURS[char]) for row in rows)
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+    return png_file(width, height, 2, raw)
 
 
 class TraceReader:

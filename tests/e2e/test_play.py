@@ -2,6 +2,7 @@
 import os
 import struct
 import time
+import zlib
 
 import screen
 from harness import E2EError, read_bytes, wait_for
@@ -28,6 +29,16 @@ def bmp24(rows):
     header = b"BM" + struct.pack("<IHHI", 54 + len(data), 0, 0, 54)
     info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
     return header + info + bytes(data)
+
+
+
+def png_file(width, height, colour_type, raw, level=6, plte=None):
+    """A PNG of 8-bit samples around `raw`, its filtered rows, in one IDAT."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    header = chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0))
+    return (b"\x89PNG\r\n\x1a\n" + header + (chunk(b"PLTE", plte) if plte else b"") +
+            chunk(b"IDAT", zlib.compress(raw, level)) + chunk(b"IEND", b""))
 
 
 def play_content(ctx):
