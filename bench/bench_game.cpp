@@ -164,8 +164,8 @@ void BenchGame(bool quick, int rounds)
                 for (uint32_t k = 0; k < game.labyrinthList.count; ++k)
                     std::snprintf(game.labyrinthList.paths[k], LABYRINTH_PATH_SIZE, "Labyrinths/maze%03u.png", k % unsigned(count));
                 game.flow.screen = screen == 0 ? SCREEN_MAIN_MENU : SCREEN_LIST;
-                game.flow.listScroll = 0;
-                game.flow.menuCursor = 0;
+                game.flow.menu.listScroll = 0;
+                game.flow.menu.cursor = 0;
                 ForgetLabyrinthHashes(game.records);
                 HandleFlowKeys(game);   // the list hashes the rows it shows, once
             },

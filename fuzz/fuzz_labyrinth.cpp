@@ -16,15 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t imageStart = split ? paletteBytes + 1 : size;
     const std::string palettePath = FuzzFile("Palette.txt", data, paletteBytes);
     const std::string imagePath = FuzzFile("labyrinth.img", data + imageStart, size - imageStart);
-    const char* reason = nullptr;
+    LabyrinthRefusal refusal;
     Labyrinth labyrinth;
-    if (LoadLabyrinth(labyrinth, imagePath.c_str(), palettePath.c_str(), &reason)) {
+    if (LoadLabyrinth(labyrinth, imagePath.c_str(), palettePath.c_str(), &refusal)) {
         unsigned kinds = 0;
         for (int32_t r = 0; r < labyrinth.grid.height; ++r)
-            for (int32_t c = 0; c < labyrinth.grid.width; ++c) kinds += unsigned(CellKind(labyrinth, r, c) == 'w');
+            for (int32_t c = 0; c < labyrinth.grid.width; ++c) kinds += unsigned(KindAt(labyrinth, r, c) == CELL_WALL);
         (void)kinds;
         ReleaseLabyrinth(labyrinth);
-    } else if (reason == nullptr) {
+    } else if (LabyrinthRefusalText(refusal)[0] == '\0') {
         std::abort();   // every refusal says why
     }
     std::remove(palettePath.c_str());

@@ -38,7 +38,7 @@ void PrintMissingKinds(const GridView& grid)
 static int PlainFloorRow(const Palette& palette, unsigned listedRows)
 {
     for (unsigned row = 0; row < listedRows; ++row) {
-        if (IsPlainOpen(palette.entries[row].kind)) return int(row);
+        if (IsPlainOpen(palette.entries[row].letter)) return int(row);
     }
     return -1;
 }
@@ -73,7 +73,7 @@ void PrintGridWithLegend(const GridView& grid, const Palette& palette, unsigned 
         const PaletteEntry& e = palette.entries[lettered[k]];
         const char letter = k < size_t(LEGEND_LETTERS) ? char('a' + k) : '+';
         if (lettered[k] < listedRows)
-            std::printf("%c: %c%u %u %u (palette row %u)\n", letter, e.kind, unsigned(e.red), unsigned(e.green),
+            std::printf("%c: %c%u %u %u (palette row %u)\n", letter, e.letter, unsigned(e.red), unsigned(e.green),
                         unsigned(e.blue), lettered[k]);
         else
             std::printf("%c: %u %u %u (not in the palette, palette row %u)\n", letter, unsigned(e.red),
@@ -112,8 +112,8 @@ void PrintUnlistedColour(const UnlistedColour& u, const Palette& palette, unsign
     const int nearest = NearestEntry(u.colour, palette, listedRows);
     if (nearest >= 0) {
         const PaletteEntry& e = palette.entries[nearest];
-        std::printf("; nearest %c%u %u %u (%s), off by %d %d %d", e.kind, unsigned(e.red), unsigned(e.green),
-                    unsigned(e.blue), NameOfKind(e.kind), std::abs(Channel(u.colour, 16) - e.red),
+        std::printf("; nearest %c%u %u %u (%s), off by %d %d %d", e.letter, unsigned(e.red), unsigned(e.green),
+                    unsigned(e.blue), NameOfKind(e.letter), std::abs(Channel(u.colour, 16) - e.red),
                     std::abs(Channel(u.colour, 8) - e.green), std::abs(Channel(u.colour, 0) - e.blue));
     }
     if (u.shared) std::printf(" (palette full: drawn as palette row %u)", u.row);

@@ -160,7 +160,7 @@ static GridView ViewOfLoadedGrid()
     grid.width = labyrinth.grid.width;
     grid.height = labyrinth.grid.height;
     grid.kinds.resize(size_t(grid.width) * size_t(grid.height));
-    for (size_t i = 0; i < grid.kinds.size(); ++i) grid.kinds[i] = labyrinth.palette.entries[labyrinth.grid.cells[i]].kind;
+    for (size_t i = 0; i < grid.kinds.size(); ++i) grid.kinds[i] = labyrinth.palette.entries[labyrinth.grid.cells[i]].letter;
     grid.rows.assign(labyrinth.grid.cells, labyrinth.grid.cells + grid.kinds.size());
     return grid;
 }
@@ -256,10 +256,11 @@ int RunCheck(int argc, char** argv)
         return 1;
     }
 
-    const char* reason = "cannot be read";
-    if (!LoadLabyrinth(labyrinth, imagePath, palettePath, &reason)) {
+    LabyrinthRefusal refusal;
+    if (!LoadLabyrinth(labyrinth, imagePath, palettePath, &refusal)) {
         // The game's own words, and which palette file was meant.
-        std::fprintf(stderr, "quorvel-tool: cannot load %s: %s (palette \"%s\")\n", imagePath, reason, palettePath);
+        std::fprintf(stderr, "quorvel-tool: cannot load %s: %s (palette \"%s\")\n", imagePath,
+                     LabyrinthRefusalText(refusal), palettePath);
         return 1;
     }
     // The walk numbers cells in 32 bits; no labyrinth the game can hold comes near that.
@@ -376,9 +377,9 @@ static uint32_t ColourOfRow(unsigned row)
 static char KindGameGives(uint32_t colour, unsigned rows)
 {
     for (unsigned i = 0; i < rows; ++i) {
-        if (ColourOfRow(i) == colour) return labyrinth.palette.entries[i].kind;
+        if (ColourOfRow(i) == colour) return labyrinth.palette.entries[i].letter;
     }
-    return rows < MAX_PALETTE_ROWS ? '\0' : labyrinth.palette.entries[MAX_PALETTE_ROWS - 1].kind;
+    return rows < MAX_PALETTE_ROWS ? '\0' : labyrinth.palette.entries[MAX_PALETTE_ROWS - 1].letter;
 }
 
 static const char* NameOfKind(char kind)
@@ -393,7 +394,7 @@ static std::vector<uint32_t> ChooseRoomTints(unsigned rows, uint32_t plainFloor)
 {
     std::vector<uint32_t> tints;
     for (unsigned i = 0; i < rows; ++i) {
-        const char kind = labyrinth.palette.entries[i].kind;
+        const char kind = labyrinth.palette.entries[i].letter;
         const uint32_t colour = ColourOfRow(i);
         if (kind == 'w' || kind == 's' || kind == 'g' || colour == plainFloor) continue;
         const char given = KindGameGives(colour, rows);
@@ -415,7 +416,7 @@ static bool ChooseColours(const char* palettePath, MazeColours& colours)
     }
     int wall = -1, start = -1, goal = -1, floor = -1;
     for (unsigned i = rows; i-- > 0;) {
-        char kind = labyrinth.palette.entries[i].kind;
+        char kind = labyrinth.palette.entries[i].letter;
         if (kind == 'w') wall = int(i);
         else if (kind == 's') start = int(i);
         else if (kind == 'g') goal = int(i);

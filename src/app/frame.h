@@ -18,10 +18,17 @@ bool IsWindowActive();
 // labyrinth is played at once, its trace written from here on.
 bool StartGame(const CommandLine& commandLine = CommandLine{});
 
-// --replay FILE --verify: the replay's run played as fast as its ticks go,
-// nothing drawn; says on `out` where it ended. 0 when it reaches the goal at
-// its recorded tick, 1 otherwise (a refused file included).
+// --replay FILE --verify (verify_replay.cpp): the replay's run played as fast
+// as its ticks go, nothing drawn; says on `out` where it ended. 0 when it
+// reaches the goal at its recorded tick, 1 otherwise (a refused file included).
 int VerifyReplayFile(const CommandLine& commandLine, std::FILE* out);
+
+// Started from a shortcut, a file manager or a terminal elsewhere, the game
+// uses its own folder for its files; a folder with labyrinths or textures of
+// its own, or settings naming other folders, is the player's choice and is
+// kept. `file` (a path given on the command line, or null) is made
+// independent of the folder first; returns it so, or null.
+const char* MoveToTheDataFolder(const char* file, char (&absolute)[SOURCE_PATH_SIZE]);
 
 // One frame: this frame's keys, the ticks due while playing, the flow keys,
 // drawing, the buffer swap and the rest of the frame slept out (see the frame

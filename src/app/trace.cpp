@@ -1,18 +1,32 @@
 #include "app/trace.h"
-#include "platform/platform.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+
+#include "game/game_flow.h"
+#include "platform/platform.h"
 
 static std::FILE* traceFile = nullptr;
 
-void OpenTrace(const char* path)
+// What the trace said last, to tell what changed since.
+struct Traced {
+    int screen = -1;
+    uint32_t starts = 0;
+    uint32_t reloads = 0;
+    long long fpsSince = 0;
+    uint32_t fpsFrames = 0;
+};
+static Traced traced;
+
+void OpenTraceFile(const char* path)
 {
-    CloseTrace();
+    CloseTraceFile();
+    traced = Traced{};
     if (path) traceFile = PlatformOpenFile(path, "wb");
 }
 
-void CloseTrace()
+void CloseTraceFile()
 {
     if (traceFile) std::fclose(traceFile);
     traceFile = nullptr;
@@ -31,5 +45,69 @@ void Trace(const char* format, ...)
     const int written = std::vfprintf(traceFile, format, args);
     va_end(args);
     // A full disk or a vanished drive ends the trace, not the game.
-    if (written < 0 || std::fputc('\n', traceFile) == EOF || std::fflush(traceFile) != 0) CloseTrace();
+    if (written < 0 || std::fputc('\n', traceFile) == EOF || std::fflush(traceFile) != 0) CloseTraceFile();
+}
+
+void TraceTick(const Game& game)
+{
+    const Player& player = game.player;
+    Trace("tick n=%u ms=%u x=%.4f z=%.4f yaw=%.3f pitch=%.3f", unsigned(game.flow.run.ticks),
+          unsigned(game.flow.run.solveTimeMs), double(player.playerX), double(player.playerZ), double(player.yaw),
+          double(player.pitch));
+}
+
+static const char* ScreenName(GameScreen screen)
+{
+    switch (screen) {
+    case SCREEN_MAIN_MENU: return "menu";
+    case SCREEN_LIST: return "list";
+    case SCREEN_PLAY: return "play";
+    case SCREEN_SOLVED: return "solved";
+    default: return "options";   // the options page and its key page
+    }
+}
+
+// "none" where there is no time to tell.
+static const char* TimeText(uint32_t ms, char (&text)[16])
+{
+    if (ms == NO_TIME) return "none";
+    std::snprintf(text, sizeof text, "%u", unsigned(ms));
+    return text;
+}
+
+void TraceEvents(Game& game)
+{
+    if (!TraceOpen()) return;
+    FlowState& flow = game.flow;
+    char time[16];
+    if (flow.labyrinthStarts != traced.starts) {
+        traced.starts = flow.labyrinthStarts;
+        SettlePar(flow.run);
+        Trace("start file=%s cells=%dx%d par_ms=%s", SourceName(flow.source), int(game.labyrinth.grid.width),
+              int(game.labyrinth.grid.height), TimeText(flow.run.parMs, time));
+    }
+    if (flow.labyrinthReloads != traced.reloads) {
+        traced.reloads = flow.labyrinthReloads;
+        Trace("reload file=%s", SourceName(flow.source));
+    }
+    if (int(flow.screen) != traced.screen) {
+        if (flow.screen == SCREEN_SOLVED)
+            Trace("solved ms=%u best_ms=%s", unsigned(flow.run.solveTimeMs), TimeText(flow.run.bestMs, time));
+        traced.screen = int(flow.screen);
+        Trace("screen name=%s", ScreenName(flow.screen));
+    }
+}
+
+void TraceFrameRate()
+{
+    if (!TraceOpen()) return;
+    const long long frequency = PlatformCounterFrequency();
+    const long long now = PlatformCounter();
+    if (traced.fpsFrames++ == 0 && traced.fpsSince == 0) traced.fpsSince = now;   // counted from the first frame
+    if (frequency > 0 && now - traced.fpsSince >= frequency) {
+        Trace("fps value=%u", unsigned((traced.fpsFrames * frequency + (now - traced.fpsSince) / 2) /
+                                       (now - traced.fpsSince)));
+        traced.fpsSince = now;
+        traced.fpsFrames = 0;
+    }
 }

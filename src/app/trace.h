@@ -3,9 +3,11 @@
 // cannot be opened or written is dropped; the game never waits on it.
 #pragma once
 
+struct Game;
+
 // Null or a file that cannot be made: no trace.
-void OpenTrace(const char* path);
-void CloseTrace();
+void OpenTraceFile(const char* path);
+void CloseTraceFile();
 bool TraceOpen();
 // One line, printf-style, without its line end; flushed at once, so a crash
 // keeps every line before it.
@@ -14,3 +16,12 @@ void Trace(const char* format, ...)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;
+
+// What the trace tells of the game, each only while a trace is open:
+// a tick's number, the run's time, the player's place and heading;
+void TraceTick(const Game& game);
+// what changed since the last call: a start (with its par, which is waited
+// for), a reload, a new screen (the solved screen with its time and best);
+void TraceEvents(Game& game);
+// once a second, the frames drawn in it.
+void TraceFrameRate();

@@ -6,7 +6,6 @@
 
 namespace {
 
-const double RADIANS_TO_DEGREES = 57.2957795131;
 // The mouse's travel carries the turn: a quarter degree a pixel keeps the
 // turns fine-grained and the numbers whole.
 const double AUTOPILOT_DEGREES_PER_PIXEL = 0.25;

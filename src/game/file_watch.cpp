@@ -1,5 +1,9 @@
 #include "game/file_watch.h"
 
+#include <cstdio>
+
+#include "platform/platform.h"
+
 bool SameStamp(const FileStamp& a, const FileStamp& b)
 {
     return a.exists == b.exists && a.size == b.size && a.modified == b.modified;
@@ -43,4 +47,14 @@ void NoteReloadResult(FileWatch& watch, bool loaded, uint32_t nowMs)
         watch.failing = true;
         watch.failingSinceMs = nowMs;
     }
+}
+
+FileStamp StampOfFile(const char* path)
+{
+    char local[1024];
+    FileStamp stamp;
+    if (!path || std::snprintf(local, sizeof local, "%s", path) >= int(sizeof local)) return stamp;
+    PlatformLocalPath(local);
+    stamp.exists = PlatformFileStamp(local, stamp.size, stamp.modified);
+    return stamp;
 }

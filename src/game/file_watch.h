@@ -12,6 +12,8 @@ struct FileStamp {
 };
 
 bool SameStamp(const FileStamp& a, const FileStamp& b);
+// The file's size and last write, without reading it.
+FileStamp StampOfFile(const char* path);
 
 const uint32_t WATCH_INTERVAL_MS = 500;
 const uint32_t UNREADABLE_GRACE_MS = 1000;

@@ -4,9 +4,11 @@
 // their own.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "game/controls.h"
 #include "game/file_watch.h"
+#include "game/labyrinth_source.h"
 #include "game/input.h"
 #include "game/movement.h"
 #include "game/options.h"
@@ -33,81 +35,112 @@ const uint32_t MAIN_MENU_NEW_GAME = 0;
 const uint32_t MAIN_MENU_OPTIONS = 1;
 const uint32_t MAIN_MENU_EXIT_GAME = 2;
 
-// Why the labyrinth last chosen could not be played ("Cannot load 07.png: no
-// open cell"), shown until the next key press; empty when none.
-const unsigned LOAD_MESSAGE_SIZE = 256;
 // Keys of the solved screen: Enter, Space and Escape.
 const unsigned SOLVED_KEY_COUNT = 3;
 
-// The screens and what they say, written by the game flow.
-// A labyrinth from outside the list (named on the command line), played in
-// place of the selected one; its palette is the one beside it, if any.
-const uint32_t OUTSIDE_LABYRINTH = UINT32_MAX;   // its index, where a list index would go
-const unsigned OUTSIDE_PATH_SIZE = 1024;
+// The pointers of the menus, kept while the game runs: each page opens
+// where the flow puts it, and Escape from play finds the main menu's row.
+struct MenuState {
+    uint32_t cursor = 0;        // the pointed row: of the main menu, the list window, the options or the keys
+    uint32_t listScroll = 0;    // labyrinth shown in the list window's first row
+    uint32_t keySlot = 0;       // on the key page: the first or second key of the row
+    bool awaitingKey = false;   // on the key page: the next key pressed is bound
+};
 
-struct OutsideLabyrinth {
-    char path[OUTSIDE_PATH_SIZE] = {};
-    char palette[OUTSIDE_PATH_SIZE] = {};
-    uint64_t hash = 0;
+// The best run's ghost beside the player's: where it stood at the same
+// moment of its own run. No ticks without a best run.
+struct GhostState {
+    Replay best;
+    Player pose;
+    uint32_t tick = 0;
+};
+
+// H in play: the next cells of the shortest route, on the map until the run
+// reaches untilTick.
+struct HintState {
+    std::vector<RouteCell> cells;
+    uint32_t untilTick = 0;
+};
+
+// One run of one labyrinth, from its start to the next start: each start
+// replaces it whole.
+struct RunState {
+    uint32_t solveTimeMs = 0;   // play time, counted as speedLimitMs per tick
+    uint32_t ticks = 0;         // ticks run since the start
+    // The par is searched for as play begins and settled by SettlePar; the
+    // best time and whether this run set it are known once it is solved.
+    uint32_t parMs = NO_TIME;
+    ParSearch parSearch;
+    uint32_t bestMs = NO_TIME;
+    bool newBest = false;
+    bool assisted = false;      // the way was shown (H): no record
+    // The run's ticks from its start; a run whose labyrinth was read again
+    // on the way could not be played back, and is not kept.
+    Replay recording;
+    bool recordingKept = false;
+    FileWatch files;            // the labyrinth's files, for a reload on save
+    GhostState ghost;
+    HintState hint;
+    // The solved screen's keys that were down when the goal was reached:
+    // they count only once released and pressed again.
+    bool solvedKeyHeldOver[SOLVED_KEY_COUNT] = {};
+};
+
+// The player's own run, put aside whole while another is watched. The
+// grid's cells are its own until they go back.
+struct SavedRun {
+    LabyrinthSource source;
+    RunState run;
+    Player player;
+    Labyrinth labyrinth;
+    WalkedMap map;
+    bool labyrinthInProgress = false;
+};
+
+// A run that is not the player's, played from its ticks instead of the keys
+// and the mouse: a best run (R) or the attract mode's own.
+struct WatchState {
+    bool active = false;
+    bool autopilot = false;
+    Replay run;
+    uint32_t tick = 0;
+    GameScreen returnTo = SCREEN_SOLVED;   // where the watching ends
+    SavedRun saved;
+};
+
+// The main menu's idle time, after which the attract mode starts.
+struct IdleState {
+    uint32_t sinceMs = 0;
+    bool clockRunning = false;
+    int cursorX = 0;
+    int cursorY = 0;
+};
+
+// Why a labyrinth could not be played ("Cannot load 07.png: no open cell"),
+// shown until a key goes down that was not held when it appeared.
+const unsigned LOAD_MESSAGE_SIZE = 256;
+struct LoadMessage {
+    char text[LOAD_MESSAGE_SIZE] = {};   // empty when none
+    bool keysUnder[KEY_CODES] = {};
 };
 
 struct FlowState {
     GameScreen screen = SCREEN_MAIN_MENU;
-    uint32_t menuCursor = 0;    // the pointed row: of the main menu, the list window, the options or the keys
-    uint32_t keySlot = 0;       // on the key page: the first or second key of the row
-    bool awaitingKey = false;   // on the key page: the next key pressed is bound
-    uint32_t listScroll = 0;    // labyrinth shown in the list window's first row
-    uint32_t solveTimeMs = 0;   // play time, counted as speedLimitMs per tick
-    // Par and best time of the labyrinth being played, for the solved screen.
-    // The par is searched for as play begins and settled by SettlePar.
-    uint32_t parMs = NO_TIME;
-    ParSearch parSearch;
-    uint32_t bestMs = NO_TIME;
-    bool newBest = false;       // the solve just made set bestMs
-    char loadFailureMessage[LOAD_MESSAGE_SIZE] = {};
-    bool quitRequested = false;   // "Exit Game" or F12; the loop ends after this frame
+    MenuState menu;
+    // The labyrinth played or last played; until a start it names nothing.
+    LabyrinthSource source;
     // From a successful start until the labyrinth is solved: only then can
     // Escape in the main menu resume play. A grid alone is not enough, since
     // after a solve it still holds the finished labyrinth.
     bool labyrinthInProgress = false;
-    // The solved screen's keys that were down when the goal was reached: they
-    // count only once released and pressed again.
-    bool solvedKeyHeldOver[SOLVED_KEY_COUNT] = {};
-    // The keys held when the failed-load message went up; any other key's press takes it away.
-    bool keysUnderMessage[KEY_CODES] = {};
-    bool playingOutside = false;     // the labyrinth in play is `outside`, not the selected one
-    OutsideLabyrinth outside;
+    RunState run;
+    WatchState watching;
+    IdleState idle;
+    LoadMessage message;
     // Counted for whoever watches the game (the trace): starts and reloads that took.
     uint32_t labyrinthStarts = 0;
     uint32_t labyrinthReloads = 0;
-    FileWatch watch;                 // the played labyrinth's files, for a reload on save
-    // This run's ticks from its start; a run whose labyrinth was read again
-    // on the way could not be played back, and is not kept.
-    Replay recording;
-    bool recordingKept = false;
-    // Watching a best run: its ticks are played instead of the keys and the mouse.
-    bool watching = false;
-    Replay watched;
-    uint32_t watchedTick = 0;
-    GameScreen watchedFrom = SCREEN_SOLVED;   // where the watching ends
-    uint32_t runTicks = 0;           // ticks of the run in play, from its start
-    // The best run of this labyrinth beside this one: where it stood at the
-    // same moment of its own run. No ticks without a best run.
-    Replay ghostRun;
-    Player ghost;
-    uint32_t ghostTick = 0;
-    // H in play: the next cells of the shortest route, on the map until the
-    // run reaches hintUntilTick. A run that asked is no record.
-    std::vector<RouteCell> hintCells;
-    uint32_t hintUntilTick = 0;
-    bool assisted = false;
-    // The attract mode: after the main menu has been left alone a while, a
-    // run the game plans itself is watched.
-    bool autopilot = false;
-    uint32_t idleSinceMs = 0;
-    bool idleClockRunning = false;
-    int idleCursorX = 0;
-    int idleCursorY = 0;
+    bool quitRequested = false;   // "Exit Game" or F12; the loop ends after this frame
 };
 
 // The labyrinth's cells are released by whoever ends the game (StopGame), not
@@ -120,7 +153,7 @@ struct Game {
     Settings settings;           // settings.cpp; the window's size through the app
     Options options;             // options.cpp: Options.ini, and the keys bound to actions
     KeyState keys;               // input.cpp, from the window's events through the app
-    FlowState flow;              // game_flow.cpp
+    FlowState flow;              // the game flow: game_flow.cpp and its rooms
     Player player;               // movement.cpp and the game flow's starts
     MouseLook mouse;             // movement.cpp
     LabyrinthList labyrinthList; // found at start-up and on F5 in the menus

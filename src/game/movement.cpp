@@ -7,7 +7,6 @@
 
 static const float TURN_STEP_DEGREES = 3.0f;
 static const double MOVE_STEP = CELLS_PER_TICK;   // for each held direction
-static const double DEGREES_TO_RADIANS = 0.0174532925;
 static const float STRAFE_OFFSET_DEGREES = 90.0f;
 static const float PITCH_LIMIT_DEGREES = 90.0f;
 static const double PLAYER_HALF_SIDE = 0.25;
@@ -33,7 +32,7 @@ bool ReachedGoal(const Player& player, const Labyrinth& labyrinth)
     const int row = CellOfCoordinate(player.playerZ);
     const int column = CellOfCoordinate(player.playerX);
     if (row < 0 || row >= labyrinth.grid.height || column < 0 || column >= labyrinth.grid.width) return false;
-    return CellKind(labyrinth, row, column) == 'g';
+    return KindAt(labyrinth, row, column) == CELL_GOAL;
 }
 
 // First cell index of the search range around a coordinate already known to lie
@@ -66,7 +65,7 @@ bool CollidesWithWall(const Labyrinth& labyrinth, float row, float column)
     for (int i = SearchBegin(r); i < rowEnd; ++i) {
         if (!(i - WALL_REACH < r && r < i + WALL_REACH)) continue;
         for (int j = SearchBegin(c); j < columnEnd; ++j) {
-            if (j - WALL_REACH < c && c < j + WALL_REACH && CellKind(labyrinth, i, j) == 'w') return true;
+            if (j - WALL_REACH < c && c < j + WALL_REACH && KindAt(labyrinth, i, j) == CELL_WALL) return true;
         }
     }
     return false;

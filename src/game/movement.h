@@ -6,6 +6,11 @@
 #include "game/options.h"
 #include "labyrinth/labyrinth.h"
 
+// The game's one factor from degrees to radians, as it always turned by; its
+// inverse for headings worked out from a direction.
+const double DEGREES_TO_RADIANS = 0.0174532925;
+const double RADIANS_TO_DEGREES = 57.2957795131;
+
 struct Player {
     float playerX = 0.0f;   // along the grid columns, in cells; cell centres on whole numbers
     float playerZ = 0.0f;   // along the grid rows, in cells

@@ -208,3 +208,13 @@ bool SameOptions(const Options& a, const Options& b)
            a.fieldOfView == b.fieldOfView && a.keepAspect == b.keepAspect && a.vsync == b.vsync &&
            a.frameLimit == b.frameLimit && a.textSize == b.textSize && a.ghost == b.ghost;
 }
+
+void KeepOptions(const Options& options, Options& asRead, const char* path)
+{
+    if (SameOptions(options, asRead)) return;
+    Options beside = options;
+    beside.ghost = asRead.ghost;
+    long long size = 0, modified = 0;
+    if (!SameOptions(beside, asRead) || PlatformFileStamp(path, size, modified)) WriteOptions(options, path);
+    asRead = options;
+}

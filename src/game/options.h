@@ -28,10 +28,17 @@ struct Options {
     bool ghost = false;              // G in play: the best run shown beside this one
 };
 
+const char OPTIONS_FILE[] = "Options.ini";
+
 void ReadOptions(Options& options, const char* path);
 // Through the one atomic writer; false (the old file intact) when it cannot.
 bool WriteOptions(const Options& options, const char* path);
 bool SameOptions(const Options& a, const Options& b);
+// Writes the options once they differ from `asRead` (the file as read, or as
+// last written), so a hand-edited file keeps its own spelling until a value
+// changes. The ghost's G alone is kept only where the player already has the
+// file: a key pressed in play does not make one.
+void KeepOptions(const Options& options, Options& asRead, const char* path);
 
 const int32_t NORMAL_TEXT_HEIGHT = 12;   // pixels, the overlay's text as it always was
 // The overlay text's height in pixels for a client area `clientHeight` high:

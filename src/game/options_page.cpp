@@ -72,8 +72,8 @@ bool IsToggle(uint32_t row)
 void StepCursor(Game& game, uint32_t rows)
 {
     FlowState& flow = game.flow;
-    if (TakePress(game.keys, KEY_UP) && flow.menuCursor > 0) flow.menuCursor -= 1;
-    if (TakePress(game.keys, KEY_DOWN) && flow.menuCursor + 1 < rows) flow.menuCursor += 1;
+    if (TakePress(game.keys, KEY_UP) && flow.menu.cursor > 0) flow.menu.cursor -= 1;
+    if (TakePress(game.keys, KEY_DOWN) && flow.menu.cursor + 1 < rows) flow.menu.cursor += 1;
 }
 
 }  // namespace
@@ -113,21 +113,21 @@ void HandleOptionsKeys(Game& game)
     FlowState& flow = game.flow;
     if (TakePress(game.keys, KEY_ESCAPE)) {
         flow.screen = SCREEN_MAIN_MENU;
-        flow.menuCursor = MAIN_MENU_OPTIONS;
+        flow.menu.cursor = MAIN_MENU_OPTIONS;
         return;
     }
     if (TakePress(game.keys, KEY_RETURN)) {
-        if (flow.menuCursor == OPTION_KEYS) {
+        if (flow.menu.cursor == OPTION_KEYS) {
             flow.screen = SCREEN_KEYS;
-            flow.menuCursor = 0;
-            flow.keySlot = 0;
-            flow.awaitingKey = false;
+            flow.menu.cursor = 0;
+            flow.menu.keySlot = 0;
+            flow.menu.awaitingKey = false;
             return;
         }
-        if (IsToggle(flow.menuCursor)) ChangeRow(game.options, flow.menuCursor, 1);
+        if (IsToggle(flow.menu.cursor)) ChangeRow(game.options, flow.menu.cursor, 1);
     }
-    if (TakePress(game.keys, KEY_LEFT)) ChangeRow(game.options, flow.menuCursor, -1);
-    if (TakePress(game.keys, KEY_RIGHT)) ChangeRow(game.options, flow.menuCursor, 1);
+    if (TakePress(game.keys, KEY_LEFT)) ChangeRow(game.options, flow.menu.cursor, -1);
+    if (TakePress(game.keys, KEY_RIGHT)) ChangeRow(game.options, flow.menu.cursor, 1);
     StepCursor(game, OPTION_ROWS);
 }
 
@@ -137,29 +137,29 @@ void HandleOptionsKeys(Game& game)
 void HandleKeyPageKeys(Game& game)
 {
     FlowState& flow = game.flow;
-    if (flow.awaitingKey) {
+    if (flow.menu.awaitingKey) {
         if (TakePress(game.keys, KEY_ESCAPE)) {
-            flow.awaitingKey = false;
+            flow.menu.awaitingKey = false;
             return;
         }
         for (unsigned code = 0; code < KEY_CODES; ++code) {
             if (KeyName(code) == nullptr || !TakePress(game.keys, code)) continue;
-            BindKey(game.options.bindings, Action(flow.menuCursor), flow.keySlot, code);
-            flow.awaitingKey = false;
+            BindKey(game.options.bindings, Action(flow.menu.cursor), flow.menu.keySlot, code);
+            flow.menu.awaitingKey = false;
             return;
         }
         return;
     }
     if (TakePress(game.keys, KEY_ESCAPE)) {
         flow.screen = SCREEN_OPTIONS;
-        flow.menuCursor = OPTION_KEYS;
+        flow.menu.cursor = OPTION_KEYS;
         return;
     }
     if (TakePress(game.keys, KEY_RETURN)) {
-        flow.awaitingKey = true;
+        flow.menu.awaitingKey = true;
         return;
     }
-    if (TakePress(game.keys, KEY_LEFT)) flow.keySlot = 0;
-    if (TakePress(game.keys, KEY_RIGHT)) flow.keySlot = KEYS_PER_ACTION - 1;
+    if (TakePress(game.keys, KEY_LEFT)) flow.menu.keySlot = 0;
+    if (TakePress(game.keys, KEY_RIGHT)) flow.menu.keySlot = KEYS_PER_ACTION - 1;
     StepCursor(game, ACTION_COUNT);
 }

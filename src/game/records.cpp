@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "image/image_reader.h"
 #include "labyrinth/text_lines.h"
 #include "platform/platform.h"
 
@@ -146,16 +147,14 @@ bool HashFile(const char* path, uint64_t& hash)
 {
     std::FILE* file = path ? PlatformOpenFile(path, "rb") : nullptr;
     if (!file) return false;
-    uint64_t value = 14695981039346656037ull;
+    uint64_t value = PICTURE_HASH_START;
     unsigned char buffer[65536];
     size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        for (size_t k = 0; k < got; ++k) value = (value ^ buffer[k]) * 1099511628211ull;
-    }
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) value = HashMoreBytes(value, buffer, got);
     const bool complete = !std::ferror(file);
     std::fclose(file);
     if (!complete) return false;
-    hash = value == 0 ? 1 : value;   // 0 stands for "no hash"
+    hash = FinishPictureHash(value);
     return true;
 }
 
@@ -177,24 +176,13 @@ void HashLabyrinths(Records& records, const LabyrinthList& list, uint32_t first,
 void HashLabyrinth(Records& records, const LabyrinthList& list, uint32_t k)
 {
     if (k >= list.count || k >= MAX_LABYRINTHS) return;
-    // Stamped first: a file written while it is hashed differs from its stamp.
-    records.hashedStamps[k] = StampOfFile(list.paths[k]);
     if (!HashFile(list.paths[k], records.labyrinthHashes[k])) records.labyrinthHashes[k] = 0;
     records.hashed[k] = true;
 }
 
-FileStamp StampOfFile(const char* path)
+void NoteLabyrinthHash(Records& records, uint32_t k, uint64_t hash)
 {
-    char local[1024];
-    FileStamp stamp;
-    if (!path || std::snprintf(local, sizeof local, "%s", path) >= int(sizeof local)) return stamp;
-    PlatformLocalPath(local);
-    stamp.exists = PlatformFileStamp(local, stamp.size, stamp.modified);
-    return stamp;
-}
-
-bool HashStillHolds(const Records& records, const LabyrinthList& list, uint32_t k)
-{
-    if (k >= list.count || k >= MAX_LABYRINTHS || !records.hashed[k] || !records.hashedStamps[k].exists) return false;
-    return SameStamp(records.hashedStamps[k], StampOfFile(list.paths[k]));
+    if (k >= MAX_LABYRINTHS) return;
+    records.labyrinthHashes[k] = hash;
+    records.hashed[k] = true;
 }

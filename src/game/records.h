@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "game/file_watch.h"
 #include "labyrinth/labyrinth.h"
 
 const uint32_t NO_TIME = 0xFFFFFFFFu;   // no route to a goal, or no record
@@ -46,16 +45,11 @@ struct Records {
     RecordTable table;
     uint64_t labyrinthHashes[MAX_LABYRINTHS] = {};
     bool hashed[MAX_LABYRINTHS] = {};
-    // Size and time of each file as it was hashed: a labyrinth chosen from the
-    // list is not read a second time when its file is still the one shown.
-    FileStamp hashedStamps[MAX_LABYRINTHS];
 };
-// The file's size and last write, without reading it.
-FileStamp StampOfFile(const char* path);
-// Row k's hash taken now, with its file's stamp.
+// Row k's hash taken now.
 void HashLabyrinth(Records& records, const LabyrinthList& list, uint32_t k);
-// Whether row k's hash was taken from its file as the file still is.
-bool HashStillHolds(const Records& records, const LabyrinthList& list, uint32_t k);
+// Row k's hash as a start has just read its picture.
+void NoteLabyrinthHash(Records& records, uint32_t k, uint64_t hash);
 // The list was searched again: every hash is to be taken anew.
 void ForgetLabyrinthHashes(Records& records);
 // Hashes the rows first .. first + count - 1 of the list not hashed yet.

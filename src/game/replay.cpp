@@ -199,3 +199,11 @@ void ReplayPath(uint64_t labyrinthHash, char* path, size_t size)
     std::snprintf(path, size, "%s\\%016llx.qrp", REPLAY_FOLDER, (unsigned long long)labyrinthHash);
     PlatformLocalPath(path);
 }
+
+bool ReadBestRun(uint64_t hash, Replay& replay)
+{
+    if (hash == 0) return false;
+    char path[64];
+    ReplayPath(hash, path, sizeof path);
+    return ReadReplay(path, replay) == ReplayRefusal::NONE && replay.labyrinthHash == hash;
+}

@@ -40,3 +40,5 @@ bool WriteReplay(const char* path, const Replay& replay);
 ReplayRefusal ReadReplay(const char* path, Replay& replay);
 // "Replays/0123456789abcdef.qrp" in the platform's spelling.
 void ReplayPath(uint64_t labyrinthHash, char* path, size_t size);
+// The kept best run of the labyrinth whose content has `hash`; false without one.
+bool ReadBestRun(uint64_t hash, Replay& replay);

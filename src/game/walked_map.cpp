@@ -52,9 +52,9 @@ static void LookAlong(WalkedMap& map, const Labyrinth& labyrinth, int32_t row, i
         row += rowStep;
         column += columnStep;
         if (!Inside(map, labyrinth, row, column)) return;
-        const char kind = CellKind(labyrinth, row, column);
-        if (kind == 'w') return;
-        if (kind == 'g') Set(map.goalsSeen, CellNumber(map, row, column));
+        const CellKind kind = KindAt(labyrinth, row, column);
+        if (kind == CELL_WALL) return;
+        if (kind == CELL_GOAL) Set(map.goalsSeen, CellNumber(map, row, column));
     }
 }
 
@@ -66,7 +66,7 @@ void NoteWalkedCell(WalkedMap& map, const Labyrinth& labyrinth, int32_t row, int
     map.lastCell = int64_t(cell);
     if (Test(map.walked, cell)) return;
     Set(map.walked, cell);
-    if (CellKind(labyrinth, row, column) == 'g') Set(map.goalsSeen, cell);
+    if (KindAt(labyrinth, row, column) == CELL_GOAL) Set(map.goalsSeen, cell);
     LookAlong(map, labyrinth, row, column, -1, 0);
     LookAlong(map, labyrinth, row, column, 1, 0);
     LookAlong(map, labyrinth, row, column, 0, -1);

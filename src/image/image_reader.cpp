@@ -16,11 +16,13 @@ static bool HasUsablePixels(const ImageData& image)
 
 // With a sink, the rows go there and `out` is not filled. Each reader checks its own
 // signature first and refuses foreign bytes untouched, so each is simply offered the file.
-static ImageRefusal ReadImageTo(ImageData& out, ImageRowSink* sink, const char* path, const char** readerName)
+static ImageRefusal ReadImageTo(ImageData& out, ImageRowSink* sink, const char* path, const char** readerName,
+                                uint64_t* pictureHash)
 {
     unsigned char* data = nullptr;
     size_t size = 0;
     if (!ReadImageFile(path, MAX_IMAGE_FILE_BYTES, data, size)) return ImageRefusal::CANNOT_OPEN;
+    if (pictureHash) *pictureHash = FinishPictureHash(HashMoreBytes(PICTURE_HASH_START, data, size));
 
     ImageData read = {};
     const char* reader = "PNG";
@@ -46,11 +48,17 @@ static ImageRefusal ReadImageTo(ImageData& out, ImageRowSink* sink, const char* 
 
 ImageRefusal ReadImage(ImageData& out, const char* path, const char** readerName)
 {
-    return ReadImageTo(out, nullptr, path, readerName);
+    return ReadImageTo(out, nullptr, path, readerName, nullptr);
 }
 
-ImageRefusal ReadImageRows(const char* path, ImageRowSink& sink)
+ImageRefusal ReadImageRows(const char* path, ImageRowSink& sink, uint64_t* pictureHash)
 {
     ImageData unused = {};
-    return ReadImageTo(unused, &sink, path, nullptr);
+    return ReadImageTo(unused, &sink, path, nullptr, pictureHash);
+}
+
+uint64_t HashMoreBytes(uint64_t hash, const unsigned char* data, size_t size)
+{
+    for (size_t k = 0; k < size; ++k) hash = (hash ^ data[k]) * 1099511628211ull;
+    return hash;
 }

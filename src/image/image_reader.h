@@ -1,6 +1,8 @@
 // The one way the game reads an image file: PNG or BMP by its signature,
 // then a check that the pixels are something GL and the grid can use.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 
 #include "image/image_data.h"
 #include "image/image_refusal.h"
@@ -13,5 +15,17 @@ ImageRefusal ReadImage(ImageData& out, const char* path, const char** readerName
 
 // Reads the file as ReadImage does and hands its rows to `sink` as each is decoded:
 // a PNG's top row first, an uncompressed BMP's in the order the file stores them, a
-// run-length BMP's once its whole image is decoded.
-ImageRefusal ReadImageRows(const char* path, ImageRowSink& sink);
+// run-length BMP's once its whole image is decoded. `pictureHash` (when given) gets
+// the PictureHash of the bytes read, whatever the readers made of them.
+ImageRefusal ReadImageRows(const char* path, ImageRowSink& sink, uint64_t* pictureHash = nullptr);
+
+// A picture's content hash: 64-bit FNV-1a of its file's bytes, never 0 (0 stands
+// for none). The records and replays name a labyrinth by it, so an edited picture
+// is a new labyrinth and a renamed one keeps its own. Fed in pieces, from
+// PICTURE_HASH_START, and finished once.
+const uint64_t PICTURE_HASH_START = 14695981039346656037ull;
+uint64_t HashMoreBytes(uint64_t hash, const unsigned char* data, size_t size);
+inline uint64_t FinishPictureHash(uint64_t hash)
+{
+    return hash == 0 ? 1 : hash;
+}

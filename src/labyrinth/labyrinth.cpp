@@ -37,7 +37,7 @@ static bool ParsePaletteLine(const char* line, PaletteEntry& entry)
 {
     if (line[0] == '\0') return false;
     PaletteEntry parsed;
-    parsed.kind = line[0];
+    parsed.letter = line[0];
     const char* p = line + 1;
     if (!ParsePaletteNumber(p, parsed.red)) return false;
     if (!ParsePaletteNumber(p, parsed.green)) return false;
@@ -153,7 +153,7 @@ public:
     }
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }
-    const char* Refusal() const { return refusal_; }
+    LabyrinthRefusal Refusal() const { return refusal_; }
 
 private:
     // Eight neighbouring pixels at a time, looked up by their colours together: one
@@ -199,7 +199,7 @@ private:
     int32_t rowsSeen_ = 0;
     bool inScanOrder_ = true;
     bool tableFull_ = false;   // a colour found no free row
-    const char* refusal_ = nullptr;
+    LabyrinthRefusal refusal_;
 };
 
 // The pixel's colour as PackColour gives it: grey counts as red = green = blue,
@@ -302,11 +302,11 @@ bool CellConverter::Start(int32_t width, int32_t height, unsigned components, bo
 {
     // Whatever reader made the image, the grid is no larger than the readers allow.
     if (width <= 0 || height <= 0 || components < 1 || components > 4) {
-        refusal_ = "damaged or unsupported image";
+        refusal_.problem = LabyrinthProblem::UNUSABLE_IMAGE;
         return false;
     }
     if (width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE) {
-        refusal_ = RefusalSummary(ImageRefusal::TOO_LARGE);
+        refusal_ = LabyrinthRefusal{LabyrinthProblem::IMAGE, ImageRefusal::TOO_LARGE};
         return false;
     }
     if (!cells_ || width != width_ || height != height_) {
@@ -314,7 +314,7 @@ bool CellConverter::Start(int32_t width, int32_t height, unsigned components, bo
         // Every cell is written once by its row, so the memory is not cleared first.
         cells_ = new (std::nothrow) unsigned char[size_t(width) * size_t(height)];
         if (!cells_) {
-            refusal_ = "not enough memory";
+            refusal_.problem = LabyrinthProblem::OUT_OF_MEMORY;
             return false;
         }
     }
@@ -383,7 +383,7 @@ unsigned char CellConverter::RowOf(uint32_t colour)
         return (unsigned char)(MAX_PALETTE_ROWS - 1);
     }
     PaletteEntry& entry = palette_.entries[rowCount_];
-    entry.kind = 0;
+    entry.letter = 0;
     entry.red = uint8_t(colour >> 16);
     entry.green = uint8_t(colour >> 8);
     entry.blue = uint8_t(colour);
@@ -505,27 +505,34 @@ void CellConverter::RenumberAppendedRows()
     for (size_t n = size_t(width_) * size_t(height_); n > 0; --n, ++cell) *cell = renumbered[*cell];
 }
 
-bool ReadLabyrinth(const char* imagePath, const char* palettePath, Labyrinth& candidate,
-                   const char** reason)
+const char* LabyrinthRefusalText(const LabyrinthRefusal& refusal)
 {
-    const char* ignored = nullptr;
-    const char*& why = reason ? *reason : ignored;
+    switch (refusal.problem) {
+    case LabyrinthProblem::NONE: return "";
+    case LabyrinthProblem::PALETTE_CANNOT_OPEN: return "the palette file cannot be opened";
+    case LabyrinthProblem::PALETTE_EMPTY: return "the palette file lists no colour";
+    case LabyrinthProblem::IMAGE: return RefusalSummary(refusal.image);
+    case LabyrinthProblem::UNUSABLE_IMAGE: return "damaged or unsupported image";
+    case LabyrinthProblem::OUT_OF_MEMORY: return "not enough memory";
+    case LabyrinthProblem::NO_OPEN_CELL: return "no open cell";
+    }
+    return "cannot be read";
+}
+
+LabyrinthRefusal ReadLabyrinth(const char* imagePath, const char* palettePath, Labyrinth& candidate)
+{
     // Rows beyond those the file and the image fill are never looked at: every
     // cell names a row this load wrote.
     candidate.palette = Palette{};
     candidate.grid = LabyrinthGrid{0, 0, nullptr};
+    candidate.pictureHash = 0;
     unsigned rowCount = 0;
-    if (!ReadPaletteInto(candidate.palette, palettePath, rowCount)) {
-        why = "the palette file cannot be opened";
-        return false;
-    }
-    if (rowCount == 0) {
-        why = "the palette file lists no colour";
-        return false;
-    }
+    if (!ReadPaletteInto(candidate.palette, palettePath, rowCount)) return {LabyrinthProblem::PALETTE_CANNOT_OPEN};
+    if (rowCount == 0) return {LabyrinthProblem::PALETTE_EMPTY};
 
     CellConverter converter(candidate.palette, rowCount);
-    ImageRefusal refusal = imagePath ? ReadImageRows(imagePath, converter) : ImageRefusal::CANNOT_OPEN;
+    uint64_t hash = 0;
+    ImageRefusal refusal = imagePath ? ReadImageRows(imagePath, converter, &hash) : ImageRefusal::CANNOT_OPEN;
     bool read = refusal == ImageRefusal::NONE;
     if (read && !converter.Finish()) {
         ImageData image = {};
@@ -535,11 +542,12 @@ bool ReadLabyrinth(const char* imagePath, const char* palettePath, Labyrinth& ca
     }
     if (!read) {
         converter.ForgetAppendedRows();
-        why = converter.Refusal() ? converter.Refusal() : RefusalSummary(refusal);
-        return false;
+        if (Refused(converter.Refusal())) return converter.Refusal();
+        return {LabyrinthProblem::IMAGE, refusal};
     }
     candidate.grid = LabyrinthGrid{converter.Width(), converter.Height(), converter.TakeCells()};
-    return true;
+    candidate.pictureHash = hash;
+    return {};
 }
 
 void AdoptLabyrinth(Labyrinth& current, Labyrinth& candidate)
@@ -556,10 +564,12 @@ void ReleaseLabyrinth(Labyrinth& labyrinth)
     labyrinth.grid = LabyrinthGrid{0, 0, nullptr};
 }
 
-bool LoadLabyrinth(Labyrinth& current, const char* imagePath, const char* palettePath, const char** reason)
+bool LoadLabyrinth(Labyrinth& current, const char* imagePath, const char* palettePath, LabyrinthRefusal* refusal)
 {
     Labyrinth candidate;
-    if (!ReadLabyrinth(imagePath, palettePath, candidate, reason)) return false;
+    const LabyrinthRefusal read = ReadLabyrinth(imagePath, palettePath, candidate);
+    if (refusal) *refusal = read;
+    if (Refused(read)) return false;
     AdoptLabyrinth(current, candidate);
     return true;
 }
@@ -569,8 +579,8 @@ bool HasCells(const Labyrinth& labyrinth)
     return labyrinth.grid.cells != nullptr && labyrinth.grid.width > 0 && labyrinth.grid.height > 0;
 }
 
-char CellKind(const Labyrinth& labyrinth, int32_t row, int32_t column)
+CellKind KindAt(const Labyrinth& labyrinth, int32_t row, int32_t column)
 {
     const LabyrinthGrid& grid = labyrinth.grid;
-    return labyrinth.palette.entries[grid.cells[size_t(row) * size_t(grid.width) + size_t(column)]].kind;
+    return KindOfLetter(labyrinth.palette.entries[grid.cells[size_t(row) * size_t(grid.width) + size_t(column)]].letter);
 }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "image/image_refusal.h"
+
 // A real collection: thousands of pictures, and Windows' longest path.
 const unsigned MAX_LABYRINTHS = 4096;
 const unsigned LABYRINTH_PATH_SIZE = 260;   // bytes, NUL included
@@ -14,12 +16,26 @@ struct LabyrinthList {
     uint32_t count = 0;
 };
 
+// What a palette row makes of its cells. The palette file names the kind by
+// a letter: "w" wall, "s" start, "g" goal; any other letter is open floor.
+enum CellKind : uint8_t {
+    CELL_FLOOR,
+    CELL_WALL,
+    CELL_START,
+    CELL_GOAL,
+};
+
 struct PaletteEntry {
-    char kind;        // 'w' wall, 's' start, 'g' goal, anything else open floor
+    char letter;      // as the palette file gives it; 0 for a colour the file lacks
     uint8_t red;
     uint8_t green;
     uint8_t blue;
 };
+
+inline CellKind KindOfLetter(char letter)
+{
+    return letter == 'w' ? CELL_WALL : letter == 's' ? CELL_START : letter == 'g' ? CELL_GOAL : CELL_FLOOR;
+}
 
 struct Palette {
     PaletteEntry entries[MAX_PALETTE_ROWS] = {};
@@ -36,23 +52,45 @@ struct LabyrinthGrid {
 struct Labyrinth {
     Palette palette;
     LabyrinthGrid grid;
+    uint64_t pictureHash = 0;   // PictureHash of the file the grid was read from
 };
+
+// Why a labyrinth could not be read: its palette file, its picture (with the
+// image reader's own reason) or the grid made of them.
+enum class LabyrinthProblem : uint8_t {
+    NONE,
+    PALETTE_CANNOT_OPEN,
+    PALETTE_EMPTY,
+    IMAGE,            // the reader refused the picture: see `image`
+    UNUSABLE_IMAGE,   // a decoded picture with no size or channels a grid can take
+    OUT_OF_MEMORY,
+    NO_OPEN_CELL,     // nowhere to stand
+};
+struct LabyrinthRefusal {
+    LabyrinthProblem problem = LabyrinthProblem::NONE;
+    ImageRefusal image = ImageRefusal::NONE;
+};
+// A few words for the player: "the palette file lists no colour".
+const char* LabyrinthRefusalText(const LabyrinthRefusal& refusal);
+inline bool Refused(const LabyrinthRefusal& refusal)
+{
+    return refusal.problem != LabyrinthProblem::NONE;
+}
 
 // Up to and including the value's last separator: where its files are.
 size_t FolderPartLength(const char* folderValue);
 void FindLabyrinths(LabyrinthList& list, const char* folder);
 // Reads palette and image into `candidate`, whose old grid must already be
-// released or handed on. On failure nothing is held and `reason` (when given)
-// says why in a few words, e.g. "not a BMP or PNG image".
-bool ReadLabyrinth(const char* imagePath, const char* palettePath, Labyrinth& candidate,
-                   const char** reason = nullptr);
+// released or handed on, with the hash of the picture's bytes as they were
+// read. On failure nothing is held.
+LabyrinthRefusal ReadLabyrinth(const char* imagePath, const char* palettePath, Labyrinth& candidate);
 // The candidate becomes `current`, whose old grid goes; the candidate is left empty.
 void AdoptLabyrinth(Labyrinth& current, Labyrinth& candidate);
 // Releases the grid's cells; the labyrinth is then empty.
 void ReleaseLabyrinth(Labyrinth& labyrinth);
 // ReadLabyrinth then AdoptLabyrinth: a failed load changes nothing.
 bool LoadLabyrinth(Labyrinth& current, const char* imagePath, const char* palettePath,
-                   const char** reason = nullptr);
+                   LabyrinthRefusal* refusal = nullptr);
 // The palette step of LoadLabyrinth on its own: fills palette rows from row 0
 // and gives how many the file defined; false when the file cannot be opened.
 // (quorvel-tool uses it to tell why a load failed and which rows were appended.)
@@ -60,4 +98,8 @@ bool ReadPaletteFile(Palette& palette, const char* path, unsigned& count);
 
 bool HasCells(const Labyrinth& labyrinth);
 // Kind of the cell at (row, column), which must lie inside the grid.
-char CellKind(const Labyrinth& labyrinth, int32_t row, int32_t column);
+CellKind KindAt(const Labyrinth& labyrinth, int32_t row, int32_t column);
+// Where the player starts: the last start cell in row-major order, or, without
+// one, the first open cell so the player never stands in a wall. False when
+// the grid has no open cell at all.
+bool FindStartPosition(const Labyrinth& labyrinth, int32_t& row, int32_t& column);

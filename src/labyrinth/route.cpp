@@ -9,7 +9,7 @@ namespace {
 
 bool IsOpen(const Palette& palette, const LabyrinthGrid& grid, size_t cell)
 {
-    return palette.entries[grid.cells[cell]].kind != 'w';
+    return KindOfLetter(palette.entries[grid.cells[cell]].letter) != CELL_WALL;
 }
 
 // How a cell was first reached, two bits a cell, kept only when the walk
@@ -58,7 +58,7 @@ bool Search(const Labyrinth& labyrinth, int32_t row, int32_t column, Arrivals* a
             frontier.swap(next);
             next.clear();
             for (size_t cell : frontier) {
-                if (palette.entries[grid.cells[cell]].kind == 'g') {
+                if (KindOfLetter(palette.entries[grid.cells[cell]].letter) == CELL_GOAL) {
                     goal = cell;
                     steps = distance;
                     return true;

@@ -19,7 +19,7 @@ const char* WindowSystemExtensions()
 bool CreateGlWindow(const char*, int32_t width, int32_t height, int32_t, bool fullscreen)
 {
     glWindow.fullscreenActive = fullscreen;
-    ResizeProjection(width, height, double(0.1f), 10.0);
+    ResizeProjection(width, height);
     SetUpGlState();
     return true;
 }
@@ -28,7 +28,7 @@ bool CreateGlWindow(const char*, int32_t width, int32_t height, int32_t, bool fu
 void ToggleFullscreen(int32_t windowedWidth, int32_t windowedHeight)
 {
     glWindow.fullscreenActive = !glWindow.fullscreenActive;
-    if (!glWindow.fullscreenActive) ResizeProjection(windowedWidth, windowedHeight, double(0.1f), 10.0);
+    if (!glWindow.fullscreenActive) ResizeProjection(windowedWidth, windowedHeight);
 }
 
 void DestroyGlWindow()
@@ -40,6 +40,7 @@ void SwapGlBuffers()
 {
 }
 
-void SetSwapInterval(int)
+bool SetSwapInterval(int)
 {
+    return false;
 }

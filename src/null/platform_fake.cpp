@@ -6,7 +6,7 @@ static bool fakeHasWindow = false;
 static PlatformRect fakeWindowRect = {0, 0, 0, 0};
 static int fakeCursorX = 0;
 static int fakeCursorY = 0;
-static int fakeCursorCount = 0;
+static bool fakeCursorShown = true;
 
 bool PlatformGetWindowRect(PlatformRect& rect)
 {
@@ -28,10 +28,9 @@ void PlatformSetCursorPos(int x, int y)
     fakeCursorY = y;
 }
 
-int PlatformShowCursor(bool show)
+void PlatformShowCursor(bool shown)
 {
-    fakeCursorCount += show ? 1 : -1;
-    return fakeCursorCount;
+    fakeCursorShown = shown;
 }
 
 void PlatformFakeSetWindowRect(const PlatformRect* rect)
@@ -45,12 +44,7 @@ void PlatformFakeSetCursorPos(int x, int y)
     PlatformSetCursorPos(x, y);
 }
 
-int PlatformFakeCursorCount()
+bool PlatformFakeCursorShown()
 {
-    return fakeCursorCount;
-}
-
-void PlatformFakeSetCursorCount(int count)
-{
-    fakeCursorCount = count;
+    return fakeCursorShown;
 }

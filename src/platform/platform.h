@@ -1,9 +1,9 @@
-// All the game logic asks of the operating system, and the few events the
-// operating system's window hands back. One implementation per platform:
-// win32/platform_win32.cpp for the Windows game; on Linux the clock and files
-// of posix/platform_posix.cpp with the cursor and window of x11/platform_x11.cpp
-// for the native game, or of null/platform_fake.cpp (plain values) for the
-// native tools and tests.
+// Everything a platform supplies, in one place: what the game logic asks of
+// the operating system, the window with its GL context and font, and the few
+// events the window hands back. One implementation per platform: win32/ for
+// the Windows game; on Linux the clock and files of posix/ with the window of
+// x11/ for the native game, or of null/ (plain values) for the native tools
+// and tests.
 #pragma once
 #include <cstddef>
 #include <cstdio>
@@ -26,9 +26,8 @@ struct PlatformRect {
 bool PlatformGetWindowRect(PlatformRect& rect);
 bool PlatformGetCursorPos(int& x, int& y);
 void PlatformSetCursorPos(int x, int y);
-// Shows or hides the cursor once and returns the new display count
-// (the cursor is visible while the count is 0 or more).
-int PlatformShowCursor(bool show);
+// Shows or hides the cursor over the game's window, whatever was asked before.
+void PlatformShowCursor(bool shown);
 
 // The game spells its paths as on Windows ("Labyrinths\\a.bmp", from the
 // settings and Images.txt); this turns one into the platform's own spelling
@@ -54,6 +53,37 @@ bool PlatformAbsolutePath(const char* path, char* out, size_t size);
 // A file's size and last-write time as the file system keeps them, without
 // opening it; false when there is no such file.
 bool PlatformFileStamp(const char* path, long long& size, long long& modified);
+
+// The one window and its GL context (the portable side of it is render/gl_window.h).
+// Creation reports its own failure to the player and returns false.
+bool CreateGlWindow(const char* title, int32_t width, int32_t height, int32_t bits, bool fullscreen);
+void DestroyGlWindow();
+// Full screen over the window's monitor, or back to a window of its old place
+// and size (`windowedWidth` x `windowedHeight` of client area when it started
+// full screen). The context and everything in it stay; the window object's
+// fullscreenActive tells what the window system granted.
+void ToggleFullscreen(int32_t windowedWidth, int32_t windowedHeight);
+void SwapGlBuffers();
+// Sets how many vertical retraces a buffer swap waits for; false when the
+// driver offers no swap control (the driver's own interval then stays).
+bool SetSwapInterval(int interval);
+// The window system's own extension list (wglGetExtensionsStringARB/EXT), or null.
+const char* WindowSystemExtensions();
+
+// The font: FONT_GLYPHS consecutive display lists from a base, list base + k
+// drawing character FIRST_GLYPH + k (Latin-1).
+const unsigned FONT_GLYPHS = 224;
+const unsigned FIRST_GLYPH = 32;
+// What the platform's font says of one glyph: no ink at all (a space), and
+// how far the raster position moves after it.
+struct GlyphMetrics {
+    bool blank;
+    float advanceX;
+};
+// Draws the glyphs of a bold face at `height` (negative: the characters' own
+// height in pixels) into the lists from `listBase`, and measures them; the
+// glyphs measured (0 when no font could be had: the lists stay empty).
+unsigned DrawFontGlyphs(const char* faceName, int32_t height, unsigned listBase, GlyphMetrics* metrics);
 
 // Events a window hands to the game, called from its window procedure. The
 // game keeps them; the window code never writes game state itself.

@@ -10,7 +10,7 @@ GlWindow glWindow;
 
 GlWindow::GlWindow()
     : fullscreenActive(false), textureIds(nullptr), textureNameCount(0), uploadedTextureCount(0), fontCount(0),
-      iconId(0), positionX(0), positionY(0), fontListBases(), textureNames(), className(), imageLoader(nullptr)
+      iconId(0), positionX(0), positionY(0), fontListBases(), textureNames(), className()
 {
 }
 
@@ -36,7 +36,7 @@ void SetViewShape(double fieldOfView, bool keepAspect)
     glWindow.fieldOfView = fieldOfView;
     glWindow.keepAspect = keepAspect;
     if (glWindow.projectionWidth > 0 || glWindow.projectionHeight > 0)
-        ResizeProjection(glWindow.projectionWidth, glWindow.projectionHeight, double(0.1f), 10.0);
+        ResizeProjection(glWindow.projectionWidth, glWindow.projectionHeight);
 }
 
 void SetClassName(const char* name)

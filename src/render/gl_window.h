@@ -1,18 +1,22 @@
 // The game's one window and GL context, as the portable code sees it: the
 // per-context resources other code keeps in it (texture names and ids, font
-// display lists) and the calls each platform's window code implements. The
-// platform's own handles stay in its own folder.
+// display lists). Each platform's window code makes and ends it (platform.h);
+// the platform's own handles stay in its own folder.
 #pragma once
 #include <cstdint>
 
 #include "image/image_data.h"
+#include "platform/platform.h"
 
 const unsigned MAX_TEXTURE_NAMES = 100;
 const unsigned TEXTURE_NAME_SIZE = 100;   // bytes per slot, NUL included
 const unsigned MAX_FONTS = 10;
 const unsigned CLASS_NAME_SIZE = 100;
 
-typedef bool (*ImageLoaderFunction)(ImageData& image, const char* path);
+// The scene's near and far planes, in cells: nothing nearer than a wall can
+// come is cut off, and the fog has hidden everything before the far one.
+const double NEAR_PLANE = double(0.1f);
+const double FAR_PLANE = 10.0;
 
 struct GlWindow {
     GlWindow();
@@ -30,7 +34,6 @@ struct GlWindow {
     int32_t textHeight = 0;            // pixels of the overlay's font; 0 while it has none
     char textureNames[MAX_TEXTURE_NAMES][TEXTURE_NAME_SIZE];
     char className[CLASS_NAME_SIZE];
-    ImageLoaderFunction imageLoader;   // an extra reader for textures; nothing installs one
     // The picture's shape, as the player's options give it, and the client
     // size it was last fitted to.
     double fieldOfView = 45.0;         // vertical, degrees
@@ -42,24 +45,14 @@ struct GlWindow {
 extern GlWindow glWindow;
 
 void SetClassName(const char* name);
-bool CreateGlWindow(const char* title, int32_t width, int32_t height, int32_t bits, bool fullscreen);
-void DestroyGlWindow();
-// Full screen over the window's monitor, or back to a window of its old place
-// and size (`windowedWidth` x `windowedHeight` of client area when it started
-// full screen). The context and everything in it stay; fullscreenActive tells
-// what the window system granted.
-void ToggleFullscreen(int32_t windowedWidth, int32_t windowedHeight);
 void StoreWindowPosition(int32_t x, int32_t y);
-void ResizeProjection(int32_t width, int32_t height, double zNear, double zFar);
+// The viewport and the projection for a client area; with a plane at 0 a
+// flat one, pixel for pixel.
+void ResizeProjection(int32_t width, int32_t height, double zNear = NEAR_PLANE, double zFar = FAR_PLANE);
 // Takes the picture's shape and fits it to the last client size at once.
 void SetViewShape(double fieldOfView, bool keepAspect);
-void SwapGlBuffers();
 // True when GL or the window system lists the extension by its whole name.
 bool HasGlExtension(const char* name);
-// The window system's own extension list (wglGetExtensionsStringARB/EXT), or null.
-const char* WindowSystemExtensions();
-// Sets how many vertical retraces a buffer swap waits for (wglSwapIntervalEXT).
-void SetSwapInterval(int interval);
 // Deletes the fonts' display lists; the window code calls it while the
 // context they belong to is still current.
 void DeleteFonts();

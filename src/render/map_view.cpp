@@ -10,7 +10,6 @@
 // MAP_CELLS x MAP_CELLS, scaled up by GL, and one pointer.
 static const int32_t MAP_CELLS = 25;
 static const int32_t MAP_MARGIN_PIXELS = 8;
-static const double DEGREES_TO_RADIANS = 0.0174532925;
 
 // RGBA, so rows need no padding whatever the unpack alignment.
 static unsigned char mapPixels[MAP_CELLS * MAP_CELLS * 4];
@@ -49,9 +48,9 @@ static Colour CellColour(const Game& game, int32_t row, int32_t column)
 {
     const LabyrinthGrid& grid = game.labyrinth.grid;
     if (row < 0 || column < 0 || row >= grid.height || column >= grid.width) return UNKNOWN;
-    const char kind = CellKind(game.labyrinth, row, column);
-    if (kind == 'g') return GoalSeen(game.map, game.labyrinth, row, column) ? GOAL : UNKNOWN;
-    if (kind == 'w') return NextToWalked(game, row, column) ? WALL : UNKNOWN;
+    const CellKind kind = KindAt(game.labyrinth, row, column);
+    if (kind == CELL_GOAL) return GoalSeen(game.map, game.labyrinth, row, column) ? GOAL : UNKNOWN;
+    if (kind == CELL_WALL) return NextToWalked(game, row, column) ? WALL : UNKNOWN;
     return WasWalked(game.map, game.labyrinth, row, column) ? WALKED : UNKNOWN;
 }
 
@@ -74,7 +73,7 @@ static void DrawPointer(float yaw, float x, float y, float size)
 static void MarkHint(const Game& game, int32_t firstRow, int32_t firstColumn, int32_t across)
 {
     if (!HintShown(game)) return;
-    for (const RouteCell& cell : game.flow.hintCells) {
+    for (const RouteCell& cell : game.flow.run.hint.cells) {
         const int32_t r = cell.row - firstRow;
         const int32_t c = cell.column - firstColumn;
         if (r < 0 || c < 0 || r >= across || c >= across) continue;
@@ -154,7 +153,7 @@ void DrawMap(const Game& game)
     // Cell centres lie on whole numbers: column c spans c - 0.5 to c + 0.5.
     const auto mapX = [&](float column) { return left + (column - float(firstColumn) + 0.5f) * float(cellPixels); };
     const auto mapY = [&](float row) { return bottom + side - (row - float(firstRow) + 0.5f) * float(cellPixels); };
-    const Player& ghost = game.flow.ghost;
+    const Player& ghost = game.flow.run.ghost.pose;
     const float ghostX = mapX(ghost.playerX), ghostY = mapY(ghost.playerZ);
     if (GhostShown(game) && ghostX >= left && ghostX <= left + side && ghostY >= bottom && ghostY <= bottom + side)
         DrawGhostMark(ghostX, ghostY, float(cellPixels) * 0.45f + 1.0f);

@@ -12,6 +12,16 @@
 static const unsigned TEXT_FONT = 0;
 static const char TEXT_FACE[] = "Arial";
 
+void BuildFont(const char* faceName, int32_t height)
+{
+    static GlyphMetrics metrics[FONT_GLYPHS];
+    if (glWindow.fontCount >= MAX_FONTS) return;   // every slot taken: the font is dropped
+    const unsigned base = glGenLists(GLsizei(FONT_GLYPHS));
+    glWindow.fontListBases[glWindow.fontCount] = base;
+    glWindow.fontCount += 1;
+    RecordBlankGlyphs(base, metrics, DrawFontGlyphs(faceName, height, base, metrics));
+}
+
 void DeleteFont(unsigned index)
 {
     if (index >= glWindow.fontCount || index >= MAX_FONTS) return;
@@ -131,23 +141,23 @@ static int Seconds(uint32_t ms)
 
 static void DrawSolvedScreen(const Game& game)
 {
-    const FlowState& flow = game.flow;
+    const RunState& run = game.flow.run;
     SetOverlayPlane();
     MoveToRedText(-0.6f, 0.3f);
     PrintText(TEXT_FONT, "Labyrinth solved!");
     MoveToRedText(-0.8f, 0.1f);
-    PrintText(TEXT_FONT, "Labyrinth: %s", LabyrinthDisplayName(game, CurrentLabyrinth(game)));
+    PrintText(TEXT_FONT, "Labyrinth: %s", SourceName(game.flow.source));
     MoveToRedText(-0.9f, -0.1f);
-    PrintText(TEXT_FONT, "Time to solve: %d mins %d secs%s", Minutes(flow.solveTimeMs), Seconds(flow.solveTimeMs),
-              flow.assisted ? "  assisted" : "");
-    if (flow.bestMs != NO_TIME) {
+    PrintText(TEXT_FONT, "Time to solve: %d mins %d secs%s", Minutes(run.solveTimeMs), Seconds(run.solveTimeMs),
+              run.assisted ? "  assisted" : "");
+    if (run.bestMs != NO_TIME) {
         MoveToRedText(-0.9f, -0.3f);
-        PrintText(TEXT_FONT, "Best: %d mins %d secs%s", Minutes(flow.bestMs), Seconds(flow.bestMs),
-                  flow.newBest ? "  New best!" : "");
+        PrintText(TEXT_FONT, "Best: %d mins %d secs%s", Minutes(run.bestMs), Seconds(run.bestMs),
+                  run.newBest ? "  New best!" : "");
     }
-    if (flow.parMs != NO_TIME) {
+    if (run.parMs != NO_TIME) {
         MoveToRedText(-0.9f, -0.5f);
-        PrintText(TEXT_FONT, "Par: %d mins %d secs", Minutes(flow.parMs), Seconds(flow.parMs));
+        PrintText(TEXT_FONT, "Par: %d mins %d secs", Minutes(run.parMs), Seconds(run.parMs));
     }
 }
 
@@ -155,12 +165,12 @@ static void DrawSolvedScreen(const Game& game)
 static void DrawLabyrinthList(const Game& game)
 {
     const uint32_t count = game.labyrinthList.count;
-    const uint32_t listScroll = game.flow.listScroll;
+    const uint32_t listScroll = game.flow.menu.listScroll;
     for (uint32_t k = 0; k < LIST_ROWS && k < count; ++k) {
         const uint32_t index = listScroll + k;
         if (index < listScroll || index >= count) break;
         MoveToRedText(-0.6f, RowY(k));
-        PrintText(TEXT_FONT, "%s", LabyrinthDisplayName(game, index));   // a name is text, never a format
+        PrintText(TEXT_FONT, "%s", ListedName(game.labyrinthList, game.settings, index));   // a name is text, never a format
         const uint32_t best = index < MAX_LABYRINTHS ? BestTime(game.records.table, game.records.labyrinthHashes[index])
                                                      : NO_TIME;
         if (best != NO_TIME) {
@@ -205,9 +215,9 @@ static void DrawKeyPage(const Game& game)
             const char* name = KeyName(game.options.bindings.keys[action][slot]);
             if (!name) name = "-";
             MoveToRedText(slot == 0 ? 0.6f : 1.4f, RowY(action));
-            if (action != flow.menuCursor || slot != flow.keySlot)
+            if (action != flow.menu.cursor || slot != flow.menu.keySlot)
                 PrintText(TEXT_FONT, "%s", name);
-            else if (flow.awaitingKey)
+            else if (flow.menu.awaitingKey)
                 PrintText(TEXT_FONT, "[press a key]");
             else
                 PrintText(TEXT_FONT, "[%s]", name);
@@ -218,9 +228,9 @@ static void DrawKeyPage(const Game& game)
 // Below the menu's rows and further left, so a long file name still fits.
 static void DrawLoadFailure(const Game& game)
 {
-    if (game.flow.loadFailureMessage[0] == '\0') return;
+    if (game.flow.message.text[0] == '\0') return;
     MoveToRedText(-2.2f, RowY(5));
-    PrintText(TEXT_FONT, "%s", game.flow.loadFailureMessage);
+    PrintText(TEXT_FONT, "%s", game.flow.message.text);
 }
 
 // A white triangle pointing right at the left end of the row's text, from its
@@ -242,8 +252,8 @@ static void DrawPointer(uint32_t row)
 // own runs show nothing.
 static void DrawOverScene(const Game& game)
 {
-    const bool watching = game.flow.watching;
-    if (game.flow.loadFailureMessage[0] == '\0' && !watching) return;
+    const bool watching = game.flow.watching.active;
+    if (game.flow.message.text[0] == '\0' && !watching) return;
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_FOG);
@@ -252,9 +262,9 @@ static void DrawOverScene(const Game& game)
     SetOverlayPlane();
     DrawLoadFailure(game);
     if (watching) {
-        const uint32_t ms = game.flow.solveTimeMs;
+        const uint32_t ms = game.flow.run.solveTimeMs;
         MoveToRedText(-2.2f, 1.9f);
-        PrintText(TEXT_FONT, "%s: %d mins %d secs", game.flow.autopilot ? "Autopilot" : "Best run", Minutes(ms),
+        PrintText(TEXT_FONT, "%s: %d mins %d secs", game.flow.watching.autopilot ? "Autopilot" : "Best run", Minutes(ms),
                   Seconds(ms));
     }
     glPopAttrib();
@@ -283,7 +293,7 @@ static void DrawOverlayOfScreen(const Game& game)
         break;
     }
     DrawLoadFailure(game);
-    DrawPointer(game.flow.menuCursor);
+    DrawPointer(game.flow.menu.cursor);
 }
 
 // The text and the pointer stand where they always have, whatever field of
@@ -295,7 +305,7 @@ void DrawOverlay(const Game& game)
         glMatrixMode(GL_PROJECTION);
         glPushMatrix();
         glLoadIdentity();
-        gluPerspective(45.0, 4.0 / 3.0, double(0.1f), 10.0);
+        gluPerspective(45.0, 4.0 / 3.0, NEAR_PLANE, FAR_PLANE);
         glMatrixMode(GL_MODELVIEW);
     }
     DrawOverlayOfScreen(game);

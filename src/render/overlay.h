@@ -4,19 +4,13 @@
 #include <cstdint>
 
 #include "game/game_state.h"
+#include "platform/platform.h"
 
-// A font is 224 consecutive display lists: list base + k draws character 32 + k.
-const unsigned FONT_GLYPHS = 224;
-const unsigned FIRST_GLYPH = 32;
-
+// A font of the face at `height` (negative: the characters' own height in
+// pixels) into the next of the window's MAX_FONTS slots; once every slot is
+// taken, the font is dropped.
 void BuildFont(const char* faceName, int32_t height);
 
-// What the platform's font says of one glyph: no ink at all (a space), and
-// how far the raster position moves after it.
-struct GlyphMetrics {
-    bool blank;
-    float advanceX;
-};
 // Some GL drivers drop the raster move of a glyph recorded with an empty
 // bitmap, so every space vanished from the texts: the lists of blank glyphs
 // are recorded again as a move by their advance width alone.

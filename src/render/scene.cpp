@@ -91,7 +91,7 @@ void DrawFrame(const Game& game)
 
 static bool IsWall(const Labyrinth& labyrinth, int32_t row, int32_t column)
 {
-    return CellKind(labyrinth, row, column) == 'w';
+    return KindAt(labyrinth, row, column) == CELL_WALL;
 }
 
 // One face: the normal, then four corners as a triangle strip, each corner with
@@ -182,7 +182,7 @@ void DrawScene(const Player& player, const Labyrinth& labyrinth)
         for (int32_t c = columnBegin; c < columnEnd; ++c) {
             const size_t index = size_t(r) * size_t(grid.width) + size_t(c);
             const PaletteEntry& entry = labyrinth.palette.entries[grid.cells[index]];
-            if (entry.kind != 'w') DrawOpenCell(labyrinth, r, c, entry);
+            if (KindOfLetter(entry.letter) != CELL_WALL) DrawOpenCell(labyrinth, r, c, entry);
         }
     }
 }
@@ -194,7 +194,7 @@ void DrawScene(const Player& player, const Labyrinth& labyrinth)
 void DrawGhost(const Game& game)
 {
     if (!GhostShown(game)) return;
-    const Player& ghost = game.flow.ghost;
+    const Player& ghost = game.flow.run.ghost.pose;
     const float dx = ghost.playerX - game.player.playerX;
     const float dz = ghost.playerZ - game.player.playerZ;
     if (dx * dx + dz * dz < 0.3f * 0.3f) return;

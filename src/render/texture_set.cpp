@@ -108,24 +108,14 @@ unsigned FindTextureName(const char* path)
     return count;
 }
 
-// PNG or BMP by the file's own signature, then the window's extra reader if
-// one is installed.
+// PNG or BMP by the file's own signature.
 static bool ReadTextureImage(const char* path, ImageData& image)
 {
     // The slot keeps the name as listed, so a name listed twice is one slot.
     char localPath[TEXTURE_NAME_SIZE];
     std::snprintf(localPath, sizeof localPath, "%s", path);
     PlatformLocalPath(localPath);
-    if (ReadImage(image, localPath) == ImageRefusal::NONE) return true;
-    ImageData read = {};
-    if (!glWindow.imageLoader || !glWindow.imageLoader(read, localPath)) return false;
-    // The extra reader is not ours: make sure GL is never handed nonsense.
-    if (!read.pixels || read.width <= 0 || read.height <= 0 || read.components < 1 || read.components > 4) {
-        FreeImage(read);
-        return false;
-    }
-    image = read;
-    return true;
+    return ReadImage(image, localPath) == ImageRefusal::NONE;
 }
 
 void UploadTextures(bool mipmaps, unsigned magFilter, unsigned minFilter)

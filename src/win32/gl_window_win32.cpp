@@ -254,14 +254,16 @@ void SwapGlBuffers()
     SwapBuffers(win32Window.deviceContext);
 }
 
-void SetSwapInterval(int interval)
+bool SetSwapInterval(int interval)
 {
     typedef BOOL(WINAPI * SwapIntervalFunction)(int);
+    if (!HasGlExtension("WGL_EXT_swap_control")) return false;
     PROC address = wglGetProcAddress("wglSwapIntervalEXT");
-    if (!address) return;
+    if (!address) return false;
     SwapIntervalFunction setInterval;
     std::memcpy(&setInterval, &address, sizeof setInterval);
     setInterval(interval);
+    return true;
 }
 
 const char* WindowSystemExtensions()
@@ -290,7 +292,7 @@ static LRESULT CALLBACK GlWindowProc(HWND window, UINT message, WPARAM wParam, L
     case WM_SIZE:
         // Full screen's size is the monitor's or the display mode's, no window size to keep.
         if (!glWindow.fullscreenActive) NoteClientSize(int32_t(LOWORD(lParam)), int32_t(HIWORD(lParam)));
-        ResizeProjection(int32_t(LOWORD(lParam)), int32_t(HIWORD(lParam)), double(0.1f), 10.0);
+        ResizeProjection(int32_t(LOWORD(lParam)), int32_t(HIWORD(lParam)));
         return 0;
     case WM_ACTIVATE:
         // The low word alone says whether the window is active; a minimised

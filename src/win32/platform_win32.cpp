@@ -98,9 +98,18 @@ void PlatformSetCursorPos(int x, int y)
     SetCursorPos(x, y);
 }
 
-int PlatformShowCursor(bool show)
+// Windows keeps a display count, the cursor visible while it is 0 or more.
+// Calling until the count has crossed over leaves the cursor hidden or shown
+// whatever the count was before; a count that stops moving ends the loop
+// rather than hang it.
+void PlatformShowCursor(bool shown)
 {
-    return ShowCursor(show ? TRUE : FALSE);
+    int count = ShowCursor(shown ? TRUE : FALSE);
+    while (shown ? count < 0 : count >= 0) {
+        const int next = ShowCursor(shown ? TRUE : FALSE);
+        if (shown ? next <= count : next >= count) break;
+        count = next;
+    }
 }
 
 void PlatformLocalPath(char*)

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "render/gl_api.h"
-#include "render/gl_window.h"
 #include "render/overlay.h"
 
 #include <GL/glx.h>
@@ -87,19 +86,14 @@ static unsigned MeasureGlyphs(const XFontStruct* font, GlyphMetrics* metrics)
 }
 
 // The height is Windows' own: negative for the characters' height in pixels.
-void BuildFont(const char*, int32_t height)
+unsigned DrawFontGlyphs(const char*, int32_t height, unsigned listBase, GlyphMetrics* metrics)
 {
-    static GlyphMetrics metrics[FONT_GLYPHS];
-    if (glWindow.fontCount >= MAX_FONTS) return;   // every slot taken: the font is dropped
-
-    const GLuint base = glGenLists(GLsizei(FONT_GLYPHS));
-    glWindow.fontListBases[glWindow.fontCount] = base;
-    glWindow.fontCount += 1;
     Display* display = GameDisplay();
     XFontStruct* font = display ? LoadFont(display, height < 0 ? -height : height) : nullptr;
-    if (!font) return;   // the lists stay empty: texts draw nothing
-    glXUseXFont(font->fid, int(FIRST_GLYPH), int(FONT_GLYPHS), int(base));
-    RecordBlankGlyphs(base, metrics, MeasureGlyphs(font, metrics));
+    if (!font) return 0;   // the lists stay empty: texts draw nothing
+    glXUseXFont(font->fid, int(FIRST_GLYPH), int(FONT_GLYPHS), int(listBase));
+    const unsigned measured = MeasureGlyphs(font, metrics);
     // The lists keep the glyphs; the server's font is no longer needed.
     XFreeFont(display, font);
+    return measured;
 }

@@ -195,7 +195,7 @@ static void NoteSize(int32_t width, int32_t height)
     // here the window manager stretches the window over the screen instead,
     // and that size is no setting to keep.
     if (!glWindow.fullscreenActive) NoteClientSize(width, height);
-    ResizeProjection(width, height, double(0.1f), 10.0);
+    ResizeProjection(width, height);
 }
 
 bool CreateGlWindow(const char* title, int32_t width, int32_t height, int32_t, bool fullscreen)
@@ -286,9 +286,9 @@ void SwapGlBuffers()
     if (display && window) glXSwapBuffers(display, window);
 }
 
-void SetSwapInterval(int interval)
+bool SetSwapInterval(int interval)
 {
-    if (!display || !window) return;
+    if (!display || !window) return false;
     typedef void (*ExtSwapInterval)(Display*, GLXDrawable, int);
     typedef int (*MesaSwapInterval)(unsigned);
     const GLubyte* extName = reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT");
@@ -296,14 +296,16 @@ void SetSwapInterval(int interval)
     if (HasGlExtension("GLX_EXT_swap_control")) {
         if (auto address = glXGetProcAddressARB(extName)) {
             reinterpret_cast<ExtSwapInterval>(address)(display, window, interval);
-            return;
+            return true;
         }
     }
     if (HasGlExtension("GLX_MESA_swap_control")) {
         if (auto address = glXGetProcAddressARB(mesaName)) {
             reinterpret_cast<MesaSwapInterval>(address)(unsigned(interval));
+            return true;
         }
     }
+    return false;
 }
 
 const char* WindowSystemExtensions()

@@ -9,7 +9,6 @@ static Display* gameDisplay = nullptr;
 static Window gameWindow = 0;
 static Cursor blankCursor = 0;
 // As on Windows: the cursor shows while the count is 0 or more.
-static int cursorCount = 0;
 
 void PlatformSetGameWindow(Display* display, Window window)
 {
@@ -70,15 +69,12 @@ static Cursor BlankCursor()
     return blankCursor;
 }
 
-int PlatformShowCursor(bool show)
+void PlatformShowCursor(bool shown)
 {
-    cursorCount += show ? 1 : -1;
-    if (gameDisplay && gameWindow) {
-        if (cursorCount >= 0)
-            XUndefineCursor(gameDisplay, gameWindow);
-        else
-            XDefineCursor(gameDisplay, gameWindow, BlankCursor());
-        XFlush(gameDisplay);
-    }
-    return cursorCount;
+    if (!gameDisplay || !gameWindow) return;
+    if (shown)
+        XUndefineCursor(gameDisplay, gameWindow);
+    else
+        XDefineCursor(gameDisplay, gameWindow, BlankCursor());
+    XFlush(gameDisplay);
 }

@@ -16,6 +16,7 @@
 #include "support/temp_folder.h"
 
 #ifndef _WIN32
+#include "null/null_platform.h"
 #include "support/gl_fake.h"
 
 Game& game = TheGame();
@@ -255,15 +256,15 @@ TEST_F(Spine, ATapShorterThanAFrameCountsOnce)
     NoteKey(KEY_DOWN, true);
     NoteKey(KEY_DOWN, false);
     RunFrame();
-    EXPECT_EQ(game.flow.menuCursor, 1u) << "the tap moved the pointer";
+    EXPECT_EQ(game.flow.menu.cursor, 1u) << "the tap moved the pointer";
     NoteKey(KEY_UP, true);
     RunFrame();
-    EXPECT_EQ(game.flow.menuCursor, 0u);
+    EXPECT_EQ(game.flow.menu.cursor, 0u);
     RunFrame();
     RunFrame();
     NoteKey(KEY_DOWN, true);
     RunFrame();
-    EXPECT_EQ(game.flow.menuCursor, 1u) << "Up held, and no new key-down of its own";
+    EXPECT_EQ(game.flow.menu.cursor, 1u) << "Up held, and no new key-down of its own";
     NoteKey(KEY_UP, false);
     NoteKey(KEY_DOWN, false);
 
@@ -273,5 +274,38 @@ TEST_F(Spine, ATapShorterThanAFrameCountsOnce)
     NoteWindowActive(true);
     RunFrame();
     EXPECT_FALSE(game.flow.quitRequested) << "an Enter lost with the focus does not pick \"Exit Game\"";
+}
+
+// The cursor travelled while the window was away: back in play that is no
+// look, while in the menu the cursor stays where the player left it.
+TEST_F(Spine, ActivationDuringPlayRecentresTheMouse)
+{
+    const PlatformRect window = {100, 50, 741, 531};   // centre (420, 290)
+    PlatformFakeSetWindowRect(&window);
+    std::filesystem::copy_file(std::string(QUORVEL_SOURCE_DIR) + "/data/Labyrinths/01-First-Steps.bmp", "x.bmp");
+    Write("Palette.txt", Read(std::string(QUORVEL_SOURCE_DIR) + "/data/Palette.txt"));
+    CommandLine commandLine;
+    commandLine.labyrinthFile = "x.bmp";
+    ASSERT_TRUE(StartGame(commandLine));
+    NoteKey(KEY_UP, true);
+    NoteWindowActive(false);
+    EXPECT_FALSE(IsWindowActive());
+    EXPECT_FALSE(game.keys.down[KEY_UP]) << "held keys are forgotten";
+    PlatformFakeSetCursorPos(5, 7);   // the player went elsewhere
+    NoteWindowActive(true);
+    EXPECT_TRUE(IsWindowActive());
+    int x = 0, y = 0;
+    PlatformGetCursorPos(x, y);
+    EXPECT_EQ(x, 420);
+    EXPECT_EQ(y, 290);
+
+    NoteKey(KEY_ESCAPE, true);   // in the menu the cursor is the player's
+    RunFrame();
+    PlatformFakeSetCursorPos(5, 7);
+    NoteWindowActive(false);
+    NoteWindowActive(true);
+    PlatformGetCursorPos(x, y);
+    EXPECT_EQ(x, 5);
+    PlatformFakeSetWindowRect(nullptr);
 }
 #endif

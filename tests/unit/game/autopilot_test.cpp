@@ -10,18 +10,12 @@
 
 namespace {
 
-// The last start cell, else the first open one, as the game starts a labyrinth.
+// Where the game starts a labyrinth.
 Player StartOf(const Labyrinth& labyrinth)
 {
-    Player player;
-    bool found = false;
-    for (int32_t r = 0; r < labyrinth.grid.height; ++r)
-        for (int32_t c = 0; c < labyrinth.grid.width; ++c) {
-            const char kind = CellKind(labyrinth, r, c);
-            if (kind == 's' || (kind != 'w' && !found)) player = Player{float(c), float(r), 0.0f, 0.0f};
-            if (kind == 's' || kind != 'w') found = true;
-        }
-    return player;
+    int32_t row = 0, column = 0;
+    EXPECT_TRUE(FindStartPosition(labyrinth, row, column));
+    return Player{float(column), float(row), 0.0f, 0.0f};
 }
 
 // Walks the plan with the game's movement; the ticks until the goal, or -1.
@@ -44,7 +38,7 @@ TEST(Autopilot, SolvesEveryBundledLabyrinthWithinAFifthOverPar)
     for (const auto& entry : std::filesystem::directory_iterator(data + "Labyrinths")) {
         const std::string name = entry.path().filename().string();
         Labyrinth labyrinth;
-        ASSERT_TRUE(ReadLabyrinth(entry.path().string().c_str(), (data + "Palette.txt").c_str(), labyrinth)) << name;
+        ASSERT_FALSE(Refused(ReadLabyrinth(entry.path().string().c_str(), (data + "Palette.txt").c_str(), labyrinth))) << name;
         const Player start = StartOf(labyrinth);
         uint32_t steps = 0;
         const bool routed =

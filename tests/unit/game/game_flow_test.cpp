@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/frame.h"
 #include "game/game_flow.h"
 #include "game/game_state.h"
 #include "game/movement.h"
@@ -29,8 +28,8 @@
 
 namespace {
 
-// The process's game, as the window events of frame.cpp reach it.
-Game& game = TheGame();
+// The tests' own game: too large for the stack, and no window behind it.
+Game game;
 
 bool IsScreen(GameScreen screen)
 {
@@ -85,25 +84,25 @@ protected:
 TEST_F(MenuKeys, MainMenuPointerStaysOnItsThreeRows)
 {
     Press(KEY_UP);
-    EXPECT_EQ(game.flow.menuCursor, 0u);
+    EXPECT_EQ(game.flow.menu.cursor, 0u);
     EXPECT_TRUE(WentDown(game.keys, KEY_UP)) << "a key that does nothing is not taken";
     NoteKeyEvent(game.keys, KEY_UP, false);
     Press(KEY_DOWN);
-    EXPECT_EQ(game.flow.menuCursor, 1u);
+    EXPECT_EQ(game.flow.menu.cursor, 1u);
     EXPECT_FALSE(WentDown(game.keys, KEY_DOWN));
     Press(KEY_DOWN);
-    EXPECT_EQ(game.flow.menuCursor, 2u);
+    EXPECT_EQ(game.flow.menu.cursor, 2u);
     Press(KEY_DOWN);
-    EXPECT_EQ(game.flow.menuCursor, 2u);
+    EXPECT_EQ(game.flow.menu.cursor, 2u);
     Press(KEY_UP);
     NoteKeyEvent(game.keys, KEY_DOWN, false);
     Press(KEY_UP);
-    EXPECT_EQ(game.flow.menuCursor, 0u);
+    EXPECT_EQ(game.flow.menu.cursor, 0u);
 }
 
 TEST_F(MenuKeys, ExitGameEndsTheProgram)
 {
-    game.flow.menuCursor = MAIN_MENU_EXIT_GAME;
+    game.flow.menu.cursor = MAIN_MENU_EXIT_GAME;
     Press(KEY_RETURN);
     EXPECT_TRUE(game.flow.quitRequested);
     EXPECT_FALSE(IsScreen(SCREEN_LIST));
@@ -127,13 +126,13 @@ TEST_F(MenuKeys, ListOpensOnTheCurrentLabyrinth)
     for (const Case& c : cases) {
         ResetPlay();
         game.settings.selectedLabyrinth = c.selected;
-        game.flow.listScroll = c.scrollBefore;
+        game.flow.menu.listScroll = c.scrollBefore;
         Press(KEY_RETURN);
         EXPECT_TRUE(IsScreen(SCREEN_LIST)) << c.what;
         EXPECT_FALSE(WentDown(game.keys, KEY_RETURN)) << c.what;
-        EXPECT_EQ(game.flow.listScroll, c.scroll) << c.what;
-        EXPECT_EQ(game.flow.menuCursor, c.cursor) << c.what;
-        EXPECT_EQ(game.flow.listScroll + game.flow.menuCursor, c.selected) << c.what;
+        EXPECT_EQ(game.flow.menu.listScroll, c.scroll) << c.what;
+        EXPECT_EQ(game.flow.menu.cursor, c.cursor) << c.what;
+        EXPECT_EQ(game.flow.menu.listScroll + game.flow.menu.cursor, c.selected) << c.what;
     }
 }
 
@@ -160,13 +159,13 @@ TEST_F(MenuKeys, ListScrollsThroughEightLabyrinths)
     };
     game.settings.selectedLabyrinth = 6;
     Press(KEY_RETURN);
-    ASSERT_EQ(game.flow.listScroll, 2u);
-    ASSERT_EQ(game.flow.menuCursor, 4u);
+    ASSERT_EQ(game.flow.menu.listScroll, 2u);
+    ASSERT_EQ(game.flow.menu.cursor, 4u);
     int n = 0;
     for (const Step& s : steps) {
         Press(s.key);
-        EXPECT_EQ(game.flow.listScroll, s.scroll) << "step " << n;
-        EXPECT_EQ(game.flow.menuCursor, s.cursor) << "step " << n;
+        EXPECT_EQ(game.flow.menu.listScroll, s.scroll) << "step " << n;
+        EXPECT_EQ(game.flow.menu.cursor, s.cursor) << "step " << n;
         EXPECT_EQ(!WentDown(game.keys, s.key), s.taken) << "step " << n;
         NoteKeyEvent(game.keys, s.key, false);
         ++n;
@@ -190,12 +189,12 @@ TEST_F(MenuKeys, PagesAndEndsOfALongList)
     int n = 0;
     for (const auto& step : steps) {
         Press(step.key);
-        EXPECT_EQ(game.flow.listScroll, step.scroll) << "step " << n;
-        EXPECT_EQ(game.flow.menuCursor, step.cursor) << "step " << n;
+        EXPECT_EQ(game.flow.menu.listScroll, step.scroll) << "step " << n;
+        EXPECT_EQ(game.flow.menu.cursor, step.cursor) << "step " << n;
         ++n;
     }
     Press(KEY_END);
-    EXPECT_EQ(game.flow.listScroll + game.flow.menuCursor, 299u) << "the 300th";
+    EXPECT_EQ(game.flow.menu.listScroll + game.flow.menu.cursor, 299u) << "the 300th";
 }
 
 TEST_F(MenuKeys, ShortListsStopAtTheirLastRow)
@@ -204,10 +203,10 @@ TEST_F(MenuKeys, ShortListsStopAtTheirLastRow)
     Press(KEY_RETURN);
     Press(KEY_DOWN);
     Press(KEY_DOWN);
-    EXPECT_EQ(game.flow.menuCursor, 2u);
+    EXPECT_EQ(game.flow.menu.cursor, 2u);
     Press(KEY_DOWN);
-    EXPECT_EQ(game.flow.menuCursor, 2u);
-    EXPECT_EQ(game.flow.listScroll, 0u);
+    EXPECT_EQ(game.flow.menu.cursor, 2u);
+    EXPECT_EQ(game.flow.menu.listScroll, 0u);
     EXPECT_TRUE(WentDown(game.keys, KEY_DOWN)) << "Down below the last labyrinth is not taken";
 
     // An empty list: Down never moves; Enter closes it and starts nothing.
@@ -216,7 +215,7 @@ TEST_F(MenuKeys, ShortListsStopAtTheirLastRow)
     Press(KEY_RETURN);
     ASSERT_TRUE(IsScreen(SCREEN_LIST));
     Press(KEY_DOWN);
-    EXPECT_EQ(game.flow.menuCursor, 0u);
+    EXPECT_EQ(game.flow.menu.cursor, 0u);
     NoteKeyEvent(game.keys, KEY_DOWN, false);
     Press(KEY_RETURN);
     EXPECT_FALSE(IsScreen(SCREEN_LIST));
@@ -232,7 +231,7 @@ TEST_F(MenuKeys, EscapeLeavesTheListForNewGame)
     Press(KEY_ESCAPE);
     EXPECT_FALSE(IsScreen(SCREEN_LIST));
     EXPECT_TRUE(IsScreen(SCREEN_MAIN_MENU));
-    EXPECT_EQ(game.flow.menuCursor, 0u);
+    EXPECT_EQ(game.flow.menu.cursor, 0u);
     EXPECT_EQ(game.settings.selectedLabyrinth, 6u);
     EXPECT_FALSE(WentDown(game.keys, KEY_ESCAPE));
 }
@@ -245,7 +244,7 @@ TEST_F(MenuKeys, PlayIgnoresMenuKeys)
     Press(KEY_DOWN);
     EXPECT_TRUE(WentDown(game.keys, KEY_DOWN)) << "not taken";
     EXPECT_FALSE(IsScreen(SCREEN_LIST));
-    EXPECT_EQ(game.flow.menuCursor, 0u);
+    EXPECT_EQ(game.flow.menu.cursor, 0u);
 }
 
 #ifndef _WIN32
@@ -314,13 +313,13 @@ protected:
         std::fclose(paletteFile);
 
         game.labyrinthList.count = 0;
-        game.flow.recordingKept = false;   // an earlier test's run keeps no replay here
+        game.flow.run.recordingKept = false;   // an earlier test's run keeps no replay here
         FinishLabyrinth(game);   // nothing left to resume from an earlier test
         game.records.table.count = 0;
         ResetGameState(game);
         PlatformFakeSetWindowRect(&WINDOW);
         PlatformFakeSetCursorPos(0, 0);
-        PlatformFakeSetCursorCount(0);
+        PlatformShowCursor(true);
         GlFakeReset();
     }
     void TearDown() override
@@ -356,34 +355,13 @@ protected:
 TEST_F(Flow, ViewsSwitchTheCursorAndMakeNoGlCall)
 {
     EnterPlayView();
-    EXPECT_LT(PlatformFakeCursorCount(), 0);
+    EXPECT_FALSE(PlatformFakeCursorShown());
     EnterMenuView();
-    EXPECT_GE(PlatformFakeCursorCount(), 0);
+    EXPECT_TRUE(PlatformFakeCursorShown());
     AddThreeCorridors();
-    StartLabyrinth(game);
+    StartListedLabyrinth(game, game.settings.selectedLabyrinth);
     FinishLabyrinth(game);
     EXPECT_TRUE(glCalls.empty());
-}
-
-TEST_F(Flow, CursorEndsHiddenOrShownWhateverItsCount)
-{
-    struct Case {
-        int before;
-        bool show;
-        int after;
-    };
-    const Case cases[] = {
-        {0, false, -1}, {3, false, -1}, {-1, false, -2}, {-6, true, 0},
-        {-1, true, 0},  {0, true, 1},   {4, true, 5},
-    };
-    for (const Case& c : cases) {
-        PlatformFakeSetCursorCount(c.before);
-        if (c.show)
-            EnterMenuView();
-        else
-            EnterPlayView();
-        EXPECT_EQ(PlatformFakeCursorCount(), c.after) << "from " << c.before << (c.show ? ", shown" : ", hidden");
-    }
 }
 
 TEST_F(Flow, StartingPutsThePlayerOnTheLastStartCell)
@@ -392,16 +370,16 @@ TEST_F(Flow, StartingPutsThePlayerOnTheLastStartCell)
     game.settings.selectedLabyrinth = 0;
     game.player.yaw = 77.0f;
     game.player.pitch = 12.0f;
-    game.flow.solveTimeMs = 5000;
-    StartLabyrinth(game);
+    game.flow.run.solveTimeMs = 5000;
+    StartListedLabyrinth(game, game.settings.selectedLabyrinth);
     ASSERT_TRUE(IsScreen(SCREEN_PLAY));
     EXPECT_FALSE(IsScreen(SCREEN_MAIN_MENU));
     EXPECT_EQ(game.player.playerX, 3.0f);
     EXPECT_EQ(game.player.playerZ, 1.0f);
     EXPECT_EQ(game.player.yaw, 0.0f);
     EXPECT_EQ(game.player.pitch, 0.0f);
-    EXPECT_EQ(game.flow.solveTimeMs, 0u);
-        EXPECT_LT(PlatformFakeCursorCount(), 0);
+    EXPECT_EQ(game.flow.run.solveTimeMs, 0u);
+        EXPECT_FALSE(PlatformFakeCursorShown());
     EXPECT_EQ(game.mouse.mouseCentreX, 420);
     EXPECT_EQ(game.mouse.mouseCentreY, 290);
     int x = 0, y = 0;
@@ -415,7 +393,7 @@ TEST_F(Flow, WithoutAStartCellThePlayerStandsOnTheFirstOpenCell)
     AddLabyrinth("no_start.bmp", {"wwww", "wwfw", "wfgw", "wwww"});
     game.player.playerX = 9.0f;
     game.player.playerZ = 9.0f;
-    StartLabyrinth(game);
+    StartListedLabyrinth(game, game.settings.selectedLabyrinth);
     ASSERT_TRUE(IsScreen(SCREEN_PLAY));
     EXPECT_EQ(game.player.playerX, 2.0f);
     EXPECT_EQ(game.player.playerZ, 1.0f);
@@ -446,34 +424,29 @@ TEST_F(Flow, TheStartIsFoundWhereverItLies)
     for (const Case& c : cases) {
         game.labyrinthList.count = 0;
         AddLabyrinth("start.bmp", c.rows);
-        ASSERT_TRUE(StartLabyrinth(game)) << c.rows[0];
+        ASSERT_TRUE(StartListedLabyrinth(game, game.settings.selectedLabyrinth)) << c.rows[0];
         EXPECT_EQ(game.player.playerX, float(c.column)) << c.rows[0];
         EXPECT_EQ(game.player.playerZ, float(c.row)) << c.rows[0];
     }
 }
 
-// A labyrinth chosen from the list keeps the hash its row was shown with
-// while its file is unchanged, and is hashed anew once the file changed,
-// even at the same size.
-TEST_F(Flow, ChosenFromTheListItsHashIsTakenAgainOnlyForAChangedFile)
+// A start names its labyrinth by the bytes it read: the list's row takes that
+// hash, and a file rewritten since it was shown (at the same size) is a new
+// labyrinth for the records.
+TEST_F(Flow, AStartTakesItsHashFromTheBytesItRead)
 {
     AddLabyrinth("room.bmp", {"wwww", "wsgw", "wwww"});
     HashLabyrinths(game.records, game.labyrinthList, 0, LIST_ROWS);
     const uint64_t shown = game.records.labyrinthHashes[0];
     ASSERT_NE(shown, 0u);
-    game.records.labyrinthHashes[0] = 12345;   // were it hashed again, this would go
-    ASSERT_TRUE(StartLabyrinth(game));
-    EXPECT_EQ(game.records.labyrinthHashes[0], 12345u) << "the file is as it was shown";
-
-    WriteBmp(folder / "room.bmp", {"wwww", "wgsw", "wwww"});   // the same size
-    std::filesystem::last_write_time(folder / "room.bmp",
-                                     std::filesystem::last_write_time(folder / "room.bmp") + std::chrono::seconds(2));
-    ASSERT_TRUE(StartLabyrinth(game));
-    EXPECT_NE(game.records.labyrinthHashes[0], 12345u);
-    EXPECT_NE(game.records.labyrinthHashes[0], shown);
-    const uint64_t edited = game.records.labyrinthHashes[0];
-    ASSERT_TRUE(StartLabyrinth(game));
+    WriteBmp(folder / "room.bmp", {"wwww", "wgsw", "wwww"});
+    uint64_t edited = 0;
+    ASSERT_TRUE(HashFile((folder / "room.bmp").string().c_str(), edited));
+    ASSERT_NE(edited, shown);
+    ASSERT_TRUE(StartListedLabyrinth(game, 0));
+    EXPECT_EQ(game.flow.source.hash, edited);
     EXPECT_EQ(game.records.labyrinthHashes[0], edited);
+    EXPECT_EQ(game.flow.run.recording.labyrinthHash, edited);
 }
 
 TEST_F(Flow, UnplayableLabyrinthsAreNotStarted)
@@ -484,16 +457,16 @@ TEST_F(Flow, UnplayableLabyrinthsAreNotStarted)
         game.settings.selectedLabyrinth = index;
         game.player.playerX = 1.5f;
         game.player.yaw = 33.0f;
-        game.flow.solveTimeMs = 700;
+        game.flow.run.solveTimeMs = 700;
         GlFakeReset();
-        StartLabyrinth(game);
+        StartListedLabyrinth(game, game.settings.selectedLabyrinth);
         EXPECT_FALSE(IsScreen(SCREEN_PLAY)) << index;
         EXPECT_TRUE(IsScreen(SCREEN_MAIN_MENU)) << index;
         EXPECT_EQ(game.player.playerX, 1.5f) << index;
         EXPECT_EQ(game.player.yaw, 33.0f) << index;
-        EXPECT_EQ(game.flow.solveTimeMs, 700u) << index;
+        EXPECT_EQ(game.flow.run.solveTimeMs, 700u) << index;
         EXPECT_TRUE(glCalls.empty()) << index;
-        EXPECT_EQ(PlatformFakeCursorCount(), 0) << index;
+        EXPECT_TRUE(PlatformFakeCursorShown()) << index;
     }
 }
 
@@ -506,7 +479,7 @@ TEST_F(Flow, ChosenFromTheListItIsPlayed)
     EXPECT_TRUE(IsScreen(SCREEN_PLAY));
     EXPECT_FALSE(IsScreen(SCREEN_MAIN_MENU));
     EXPECT_FALSE(IsScreen(SCREEN_LIST));
-    EXPECT_EQ(game.flow.menuCursor, 0u);
+    EXPECT_EQ(game.flow.menu.cursor, 0u);
     EXPECT_EQ(game.settings.selectedLabyrinth, 1u);
     EXPECT_EQ(game.player.playerX, 1.0f);
     EXPECT_EQ(game.player.playerZ, 1.0f);
@@ -522,7 +495,7 @@ TEST_F(Flow, AFailedChoiceLeavesTheMainMenu)
     EXPECT_FALSE(IsScreen(SCREEN_PLAY));
     EXPECT_TRUE(IsScreen(SCREEN_MAIN_MENU));
     EXPECT_FALSE(IsScreen(SCREEN_LIST));
-    EXPECT_EQ(game.flow.menuCursor, 0u);
+    EXPECT_EQ(game.flow.menu.cursor, 0u);
     EXPECT_EQ(game.settings.selectedLabyrinth, 3u);
 }
 
@@ -548,21 +521,21 @@ TEST_F(Flow, HoldingEnterWalksFromTheMenuIntoPlay)
 TEST_F(Flow, EscapePausesAndResumesWhereItLeft)
 {
     AddThreeCorridors();
-    StartLabyrinth(game);
+    StartListedLabyrinth(game, game.settings.selectedLabyrinth);
     game.player.playerX = 1.25f;
     game.player.playerZ = 1.5f;
     game.player.yaw = 45.0f;
     game.player.pitch = -10.0f;
-    game.flow.solveTimeMs = 12340;
-    game.flow.menuCursor = 1;
+    game.flow.run.solveTimeMs = 12340;
+    game.flow.menu.cursor = 1;
 
     GlFakeReset();
     Press(KEY_ESCAPE);
     EXPECT_TRUE(IsScreen(SCREEN_MAIN_MENU));
     EXPECT_FALSE(IsScreen(SCREEN_PLAY));
-    EXPECT_EQ(game.flow.menuCursor, 1u) << "the pointer keeps its row";
+    EXPECT_EQ(game.flow.menu.cursor, 1u) << "the pointer keeps its row";
     EXPECT_FALSE(WentDown(game.keys, KEY_ESCAPE));
-        EXPECT_GE(PlatformFakeCursorCount(), 0);
+        EXPECT_TRUE(PlatformFakeCursorShown());
 
     // The cursor wanders in the menu; resuming starts mouse look from the middle.
     PlatformFakeSetCursorPos(5, 7);
@@ -571,12 +544,12 @@ TEST_F(Flow, EscapePausesAndResumesWhereItLeft)
     Press(KEY_ESCAPE);
     EXPECT_TRUE(IsScreen(SCREEN_PLAY));
     EXPECT_FALSE(IsScreen(SCREEN_MAIN_MENU));
-        EXPECT_LT(PlatformFakeCursorCount(), 0);
+        EXPECT_FALSE(PlatformFakeCursorShown());
     EXPECT_EQ(game.player.playerX, 1.25f);
     EXPECT_EQ(game.player.playerZ, 1.5f);
     EXPECT_EQ(game.player.yaw, 45.0f);
     EXPECT_EQ(game.player.pitch, -10.0f);
-    EXPECT_EQ(game.flow.solveTimeMs, 12340u);
+    EXPECT_EQ(game.flow.run.solveTimeMs, 12340u);
     EXPECT_EQ(game.mouse.mouseCentreX, 420);
     EXPECT_EQ(game.mouse.mouseCentreY, 290);
     int x = 0, y = 0;
@@ -597,7 +570,7 @@ TEST_F(Flow, EscapeInTheMainMenuNeedsALabyrinthToResume)
     // Nor is a solved labyrinth resumed once its successor failed to load.
     AddMissingLabyrinth("missing.bmp");
     game.settings.selectedLabyrinth = 2;
-    StartLabyrinth(game);
+    StartListedLabyrinth(game, game.settings.selectedLabyrinth);
     FinishLabyrinth(game);
     NoteKeyEvent(game.keys, KEY_RETURN, true);
     Frame();
@@ -610,13 +583,13 @@ TEST_F(Flow, EscapeInTheMainMenuNeedsALabyrinthToResume)
 TEST_F(Flow, SolvingShowsTheSolvedScreen)
 {
     AddThreeCorridors();
-    StartLabyrinth(game);
+    StartListedLabyrinth(game, game.settings.selectedLabyrinth);
     GlFakeReset();
     FinishLabyrinth(game);
     EXPECT_TRUE(IsScreen(SCREEN_SOLVED));
     EXPECT_FALSE(IsScreen(SCREEN_PLAY));
     EXPECT_FALSE(IsScreen(SCREEN_MAIN_MENU));
-        EXPECT_GE(PlatformFakeCursorCount(), 0);
+        EXPECT_TRUE(PlatformFakeCursorShown());
 }
 
 TEST_F(Flow, SolvedScreenLeadsToTheNextLabyrinth)
@@ -638,7 +611,7 @@ TEST_F(Flow, SolvedScreenLeadsToTheNextLabyrinth)
     for (const Case& c : cases) {
         ResetPlay();
         game.settings.selectedLabyrinth = c.solvedIndex;
-        StartLabyrinth(game);
+        StartListedLabyrinth(game, game.settings.selectedLabyrinth);
         FinishLabyrinth(game);
         game.player.playerX = game.player.playerZ = 7.0f;
         Press(c.key);
@@ -667,17 +640,17 @@ TEST_F(Flow, AFailedNextLabyrinthFallsBackOnTheMainMenu)
     for (int key : {KEY_RETURN, KEY_SPACE, KEY_ESCAPE}) {
         ResetPlay();
         game.settings.selectedLabyrinth = 2;
-        StartLabyrinth(game);
+        StartListedLabyrinth(game, game.settings.selectedLabyrinth);
         FinishLabyrinth(game);
-        game.flow.menuCursor = 1;
+        game.flow.menu.cursor = 1;
         Press(key);
         EXPECT_EQ(game.settings.selectedLabyrinth, 2u) << "the solved labyrinth stays the current one";
-        EXPECT_STREQ(game.flow.loadFailureMessage, "Cannot load missing.bmp: cannot be opened");
+        EXPECT_STREQ(game.flow.message.text, "Cannot load missing.bmp: cannot be opened");
         EXPECT_FALSE(IsScreen(SCREEN_SOLVED));
         EXPECT_FALSE(IsScreen(SCREEN_PLAY));
         EXPECT_TRUE(IsScreen(SCREEN_MAIN_MENU));
         EXPECT_FALSE(IsScreen(SCREEN_LIST)) << "the main menu, not the list";
-        EXPECT_EQ(game.flow.menuCursor, 0u) << "\"New Game\" pointed at";
+        EXPECT_EQ(game.flow.menu.cursor, 0u) << "\"New Game\" pointed at";
         EXPECT_FALSE(WentDown(game.keys, key)) << "the press does not go on to act in the menu";
     }
 }
@@ -723,7 +696,7 @@ TEST_F(Flow, AFailedLoadChangesNothingAndSaysWhy)
         {6, "Cannot load gone.bmp: cannot be opened"},
     };
     game.settings.selectedLabyrinth = 1;
-    StartLabyrinth(game);
+    StartListedLabyrinth(game, game.settings.selectedLabyrinth);
     ASSERT_TRUE(IsScreen(SCREEN_PLAY));
     const unsigned char* cells = game.labyrinth.grid.cells;
     const Palette before = game.labyrinth.palette;
@@ -734,10 +707,10 @@ TEST_F(Flow, AFailedLoadChangesNothingAndSaysWhy)
         game.player.playerX = 1.25f;
         Press(KEY_ESCAPE);   // to the main menu
         Press(KEY_RETURN);   // the list
-        game.flow.listScroll = c.index > 4 ? c.index - 4 : 0;
-        game.flow.menuCursor = c.index - game.flow.listScroll;
+        game.flow.menu.listScroll = c.index > 4 ? c.index - 4 : 0;
+        game.flow.menu.cursor = c.index - game.flow.menu.listScroll;
         Press(KEY_RETURN);
-        EXPECT_STREQ(game.flow.loadFailureMessage, c.message);
+        EXPECT_STREQ(game.flow.message.text, c.message);
         EXPECT_TRUE(IsScreen(SCREEN_MAIN_MENU) && !IsScreen(SCREEN_LIST) && !IsScreen(SCREEN_PLAY)) << c.message;
         EXPECT_EQ(game.settings.selectedLabyrinth, 1u) << c.message;
         EXPECT_EQ(game.labyrinth.grid.cells, cells) << c.message;
@@ -746,7 +719,7 @@ TEST_F(Flow, AFailedLoadChangesNothingAndSaysWhy)
         Press(KEY_ESCAPE);   // the labyrinth being played resumes
         EXPECT_TRUE(IsScreen(SCREEN_PLAY)) << c.message;
         EXPECT_EQ(game.player.playerX, 1.25f) << c.message;
-        EXPECT_EQ(game.flow.loadFailureMessage[0], '\0') << "gone with the next key press";
+        EXPECT_EQ(game.flow.message.text[0], '\0') << "gone with the next key press";
     }
 }
 
@@ -756,16 +729,16 @@ TEST_F(Flow, TheMessageStaysWhileTheKeysUnderItAreHeld)
     Press(KEY_RETURN);
     NoteKeyEvent(game.keys, KEY_W, true);     // held before the message went up
     Press(KEY_RETURN);    // the failed choice
-    ASSERT_NE(game.flow.loadFailureMessage[0], '\0');
+    ASSERT_NE(game.flow.message.text[0], '\0');
     Frame();
     Frame();
-    EXPECT_NE(game.flow.loadFailureMessage[0], '\0');
+    EXPECT_NE(game.flow.message.text[0], '\0');
     NoteKeyEvent(game.keys, KEY_W, false);
     Frame();
-    EXPECT_NE(game.flow.loadFailureMessage[0], '\0') << "a release is no press";
+    EXPECT_NE(game.flow.message.text[0], '\0') << "a release is no press";
     NoteKeyEvent(game.keys, KEY_W, true);
     Frame();
-    EXPECT_EQ(game.flow.loadFailureMessage[0], '\0');
+    EXPECT_EQ(game.flow.message.text[0], '\0');
 }
 
 TEST_F(Flow, AKeyHeldThroughTheGoalDoesNotSkipTheSolvedScreen)
@@ -774,7 +747,7 @@ TEST_F(Flow, AKeyHeldThroughTheGoalDoesNotSkipTheSolvedScreen)
     for (int key : {KEY_RETURN, KEY_SPACE, KEY_ESCAPE}) {
         ResetPlay();
         game.settings.selectedLabyrinth = 0;
-        StartLabyrinth(game);
+        StartListedLabyrinth(game, game.settings.selectedLabyrinth);
         NoteKeyEvent(game.keys, key, true);   // held while walking into the goal
         StartKeyFrame(game.keys);
         FinishLabyrinth(game);
@@ -797,7 +770,7 @@ TEST_F(Flow, AKeyHeldThroughTheGoalDoesNotSkipTheSolvedScreen)
     // labyrinth is played, the old Escape does not open the menu over it.
     ResetPlay();
     game.settings.selectedLabyrinth = 0;
-    StartLabyrinth(game);
+    StartListedLabyrinth(game, game.settings.selectedLabyrinth);
     NoteKeyEvent(game.keys, KEY_ESCAPE, true);
     StartKeyFrame(game.keys);
     FinishLabyrinth(game);
@@ -829,12 +802,12 @@ TEST_F(Flow, F5InPlayReadsTheLabyrinthAgain)
     for (const Case& c : cases) {
         game.labyrinthList.count = 0;
         AddLabyrinth("room.bmp", room);
-        StartLabyrinth(game);
+        StartListedLabyrinth(game, game.settings.selectedLabyrinth);
         ASSERT_TRUE(IsScreen(SCREEN_PLAY)) << c.what;
         game.player.playerX = c.x;
         game.player.playerZ = c.z;
         game.player.yaw = 40.0f;
-        game.flow.solveTimeMs = 1234;
+        game.flow.run.solveTimeMs = 1234;
         const unsigned char* before = game.labyrinth.grid.cells;
         if (c.edited.empty())
             WriteFile("room.bmp", "painted over");
@@ -844,11 +817,11 @@ TEST_F(Flow, F5InPlayReadsTheLabyrinthAgain)
         Press(KEY_F5);
         EXPECT_FALSE(WentDown(game.keys, KEY_F5)) << c.what;
         EXPECT_TRUE(IsScreen(SCREEN_PLAY) && !IsScreen(SCREEN_MAIN_MENU)) << c.what;
-        EXPECT_STREQ(game.flow.loadFailureMessage, c.message) << c.what;
+        EXPECT_STREQ(game.flow.message.text, c.message) << c.what;
         EXPECT_FLOAT_EQ(game.player.playerX, c.wantX) << c.what;
         EXPECT_FLOAT_EQ(game.player.playerZ, c.wantZ) << c.what;
         EXPECT_FLOAT_EQ(game.player.yaw, c.wantYaw) << c.what;
-        EXPECT_EQ(game.flow.solveTimeMs, 1234u) << "the clock runs on: " << c.what;
+        EXPECT_EQ(game.flow.run.solveTimeMs, 1234u) << "the clock runs on: " << c.what;
         if (c.message[0] != '\0') {
             EXPECT_EQ(game.labyrinth.grid.cells, before) << "the old grid goes on: " << c.what;
             continue;
@@ -858,7 +831,7 @@ TEST_F(Flow, F5InPlayReadsTheLabyrinthAgain)
         ASSERT_EQ(game.labyrinth.grid.height, int32_t(e.size())) << c.what;
         for (int32_t r = 0; r < game.labyrinth.grid.height; ++r) {
             for (int32_t col = 0; col < game.labyrinth.grid.width; ++col)
-                EXPECT_EQ(CellKind(game.labyrinth, r, col) == 'w', e[r][col] == 'w') << c.what << " at " << r << ", " << col;
+                EXPECT_EQ(KindAt(game.labyrinth, r, col) == CELL_WALL, e[r][col] == 'w') << c.what << " at " << r << ", " << col;
         }
         EXPECT_FALSE(CollidesWithWall(game.labyrinth, game.player.playerZ, game.player.playerX)) << c.what;
     }
@@ -867,18 +840,18 @@ TEST_F(Flow, F5InPlayReadsTheLabyrinthAgain)
 TEST_F(Flow, F5InPlayReadsThePaletteAgainAndIsIgnoredOnTheSolvedScreen)
 {
     AddLabyrinth("room.bmp", {"wwww", "wsgw", "wwww"});
-    StartLabyrinth(game);
+    StartListedLabyrinth(game, game.settings.selectedLabyrinth);
     WriteFile("Palette.txt", "w0 0 0\ns80 80 80\nw160 160 160\n");   // the goal is now a wall
     Press(KEY_F5);
-    EXPECT_EQ(CellKind(game.labyrinth, 1, 2), 'w');
-    EXPECT_STREQ(game.flow.loadFailureMessage, "");
+    EXPECT_EQ(KindAt(game.labyrinth, 1, 2), CELL_WALL);
+    EXPECT_STREQ(game.flow.message.text, "");
 
     WriteFile("Palette.txt", "no entries at all\n");
     Press(KEY_F5);
-    EXPECT_STREQ(game.flow.loadFailureMessage, "Cannot load room.bmp: the palette file lists no colour");
-    EXPECT_EQ(CellKind(game.labyrinth, 1, 2), 'w') << "the grid in play stays";
+    EXPECT_STREQ(game.flow.message.text, "Cannot load room.bmp: the palette file lists no colour");
+    EXPECT_EQ(KindAt(game.labyrinth, 1, 2), CELL_WALL) << "the grid in play stays";
     Press(KEY_LEFT);   // any new key takes the message away, in play as in the menu
-    EXPECT_STREQ(game.flow.loadFailureMessage, "");
+    EXPECT_STREQ(game.flow.message.text, "");
 
     FinishLabyrinth(game);
     Press(KEY_F5);
@@ -899,7 +872,7 @@ TEST_F(Flow, F5InTheMenuFindsNewAndRemovedFiles)
     FindLabyrinths(game.labyrinthList, game.settings.labyrinthsFolder);
     ASSERT_EQ(game.labyrinthList.count, 7u);
     game.settings.selectedLabyrinth = 2;   // d.bmp
-    StartLabyrinth(game);
+    StartListedLabyrinth(game, game.settings.selectedLabyrinth);
     ASSERT_TRUE(IsScreen(SCREEN_PLAY));
     Press(KEY_ESCAPE);
 
@@ -907,63 +880,39 @@ TEST_F(Flow, F5InTheMenuFindsNewAndRemovedFiles)
     Press(KEY_F5);   // the main menu
     EXPECT_EQ(game.labyrinthList.count, 8u);
     EXPECT_STREQ(game.labyrinthList.paths[game.settings.selectedLabyrinth], "Mazes/d.bmp") << "the labyrinth in play keeps its file";
-    EXPECT_TRUE(IsScreen(SCREEN_MAIN_MENU) && !IsScreen(SCREEN_LIST) && game.flow.menuCursor == 0);
+    EXPECT_TRUE(IsScreen(SCREEN_MAIN_MENU) && !IsScreen(SCREEN_LIST) && game.flow.menu.cursor == 0);
     Press(KEY_ESCAPE);   // its file is still there: play resumes
     EXPECT_TRUE(IsScreen(SCREEN_PLAY));
     Press(KEY_ESCAPE);
 
     Press(KEY_RETURN);   // the list opens on d.bmp, now the fourth
-    EXPECT_EQ(game.flow.listScroll + game.flow.menuCursor, 3u);
+    EXPECT_EQ(game.flow.menu.listScroll + game.flow.menu.cursor, 3u);
     Press(KEY_DOWN);
     Press(KEY_DOWN);     // f.bmp, in the last row
-    ASSERT_EQ(game.flow.menuCursor, 4u);
+    ASSERT_EQ(game.flow.menu.cursor, 4u);
     std::filesystem::remove(folder / "Mazes" / "a.bmp");
     std::filesystem::remove(folder / "Mazes" / "b.bmp");
     WriteBmp(folder / "Mazes" / "h.bmp", corridor);
     Press(KEY_F5);
     EXPECT_EQ(game.labyrinthList.count, 7u);
-    EXPECT_STREQ(game.labyrinthList.paths[game.flow.listScroll + game.flow.menuCursor], "Mazes/f.bmp");
-    EXPECT_EQ(game.flow.listScroll, 1u) << "the window stays while its file is in it";
-    EXPECT_STREQ(LabyrinthDisplayName(game, 6), "z.png") << "every BMP before any PNG";
+    EXPECT_STREQ(game.labyrinthList.paths[game.flow.menu.listScroll + game.flow.menu.cursor], "Mazes/f.bmp");
+    EXPECT_EQ(game.flow.menu.listScroll, 1u) << "the window stays while its file is in it";
+    EXPECT_STREQ(ListedName(game.labyrinthList, game.settings, 6), "z.png") << "every BMP before any PNG";
 
     std::filesystem::remove(folder / "Mazes" / "f.bmp");
     Press(KEY_F5);   // the pointed file gone: the same place in the list
-    EXPECT_STREQ(game.labyrinthList.paths[game.flow.listScroll + game.flow.menuCursor], "Mazes/g.bmp");
+    EXPECT_STREQ(game.labyrinthList.paths[game.flow.menu.listScroll + game.flow.menu.cursor], "Mazes/g.bmp");
     for (const char* name : {"c.bmp", "d.bmp", "e.bmp", "g.bmp", "h.bmp", "z.png"})
         std::filesystem::remove(folder / "Mazes" / name);
     Press(KEY_F5);
     EXPECT_EQ(game.labyrinthList.count, 0u);
-    EXPECT_EQ(game.flow.listScroll + game.flow.menuCursor, 0u);
+    EXPECT_EQ(game.flow.menu.listScroll + game.flow.menu.cursor, 0u);
     EXPECT_EQ(game.settings.selectedLabyrinth, 0u);
     Press(KEY_ESCAPE);
     Press(KEY_ESCAPE);   // d.bmp is gone: nothing to resume
     EXPECT_FALSE(IsScreen(SCREEN_PLAY));
     EXPECT_TRUE(IsScreen(SCREEN_MAIN_MENU));
     std::memcpy(game.settings.labyrinthsFolder, savedFolder, sizeof savedFolder);
-}
-
-TEST_F(Flow, ActivationDuringPlayRecentresTheMouse)
-{
-    AddThreeCorridors();
-    StartLabyrinth(game);
-    NoteKeyEvent(game.keys, KEY_UP, true);
-    NoteWindowActive(false);
-    EXPECT_FALSE(IsWindowActive());
-    EXPECT_FALSE(WentDown(game.keys, KEY_UP)) << "held keys are forgotten";
-    PlatformFakeSetCursorPos(5, 7);   // the player went elsewhere
-    NoteWindowActive(true);
-    EXPECT_TRUE(IsWindowActive());
-    int x = 0, y = 0;
-    PlatformGetCursorPos(x, y);
-    EXPECT_EQ(x, 420);
-    EXPECT_EQ(y, 290);
-
-    Press(KEY_ESCAPE);   // in the menu the cursor is the player's
-    PlatformFakeSetCursorPos(5, 7);
-    NoteWindowActive(false);
-    NoteWindowActive(true);
-    PlatformGetCursorPos(x, y);
-    EXPECT_EQ(x, 5);
 }
 
 TEST_F(Flow, ASolveIsKeptAsTheBestTimeWhenItBeatsTheRecord)
@@ -977,12 +926,12 @@ TEST_F(Flow, ASolveIsKeptAsTheBestTimeWhenItBeatsTheRecord)
     const Case cases[] = {{5000, true, 5000}, {7000, false, 5000}, {5000, false, 5000}, {3000, true, 3000}};
     for (const Case& c : cases) {
         ResetPlay();
-        StartLabyrinth(game);
-        game.flow.solveTimeMs = c.ms;
+        StartListedLabyrinth(game, game.settings.selectedLabyrinth);
+        game.flow.run.solveTimeMs = c.ms;
         FinishLabyrinth(game);
-        EXPECT_EQ(game.flow.parMs, 1000u) << "two cells at full speed: 0.4 s, a whole second";
-        EXPECT_EQ(game.flow.newBest, c.newBest) << c.ms;
-        EXPECT_EQ(game.flow.bestMs, c.best) << c.ms;
+        EXPECT_EQ(game.flow.run.parMs, 1000u) << "two cells at full speed: 0.4 s, a whole second";
+        EXPECT_EQ(game.flow.run.newBest, c.newBest) << c.ms;
+        EXPECT_EQ(game.flow.run.bestMs, c.best) << c.ms;
     }
     const std::string text = ReadFile("Records.txt");
     EXPECT_NE(text.find(" 3000 zero.bmp\r\n"), std::string::npos) << text;
@@ -994,12 +943,12 @@ TEST_F(Flow, ASolveIsKeptAsTheBestTimeWhenItBeatsTheRecord)
     AddLabyrinth("zero.bmp", {"wgw", "wfw", "wfw", "wsw"});
     game.labyrinthList.count = 3;
     ResetPlay();
-    StartLabyrinth(game);
-    game.flow.solveTimeMs = 9000;
+    StartListedLabyrinth(game, game.settings.selectedLabyrinth);
+    game.flow.run.solveTimeMs = 9000;
     FinishLabyrinth(game);
-    EXPECT_EQ(game.flow.parMs, 1000u);
-    EXPECT_TRUE(game.flow.newBest);
-    EXPECT_EQ(game.flow.bestMs, 9000u);
+    EXPECT_EQ(game.flow.run.parMs, 1000u);
+    EXPECT_TRUE(game.flow.run.newBest);
+    EXPECT_EQ(game.flow.run.bestMs, 9000u);
     ReadRecords("Records.txt", game.records.table);
     EXPECT_EQ(game.records.table.count, 2u);
 }
@@ -1010,15 +959,15 @@ TEST_F(Flow, ASolveIsKeptAsTheBestTimeWhenItBeatsTheRecord)
 TEST_F(Flow, TheTimeShownIsTheTimeKept)
 {
     AddThreeCorridors();
-    StartLabyrinth(game);
+    StartListedLabyrinth(game, game.settings.selectedLabyrinth);
     NoteKeyEvent(game.keys, KEY_UP, true);
     StartKeyFrame(game.keys);
     RunPlayTicks(game, 1000);   // a slow frame: the goal is reached within it
     ASSERT_TRUE(IsScreen(SCREEN_SOLVED));
-    EXPECT_EQ(game.flow.solveTimeMs, 290u) << "row 2 to 0.55, where row 0 begins: 29 ticks of 10 ms";
-    EXPECT_EQ(game.flow.bestMs, game.flow.solveTimeMs);
+    EXPECT_EQ(game.flow.run.solveTimeMs, 290u) << "row 2 to 0.55, where row 0 begins: 29 ticks of 10 ms";
+    EXPECT_EQ(game.flow.run.bestMs, game.flow.run.solveTimeMs);
     RunPlayTicks(game, 5);
-    EXPECT_EQ(game.flow.solveTimeMs, game.flow.bestMs) << "no tick runs on the solved screen";
+    EXPECT_EQ(game.flow.run.solveTimeMs, game.flow.run.bestMs) << "no tick runs on the solved screen";
 }
 
 TEST_F(Flow, ARecordFileThatCannotBeWrittenNeverStopsTheGame)
@@ -1027,12 +976,12 @@ TEST_F(Flow, ARecordFileThatCannotBeWrittenNeverStopsTheGame)
     WriteFile("Records.txt", "garbage\n\x01\x02\n");
     std::filesystem::create_directory("Records.txt.tmp");   // no temporary file can be made
     ReadRecords("Records.txt", game.records.table);
-    StartLabyrinth(game);
-    game.flow.solveTimeMs = 4000;
+    StartListedLabyrinth(game, game.settings.selectedLabyrinth);
+    game.flow.run.solveTimeMs = 4000;
     FinishLabyrinth(game);
     EXPECT_TRUE(IsScreen(SCREEN_SOLVED));
-    EXPECT_TRUE(game.flow.newBest);
-    EXPECT_EQ(game.flow.bestMs, 4000u) << "this run still knows its best";
+    EXPECT_TRUE(game.flow.run.newBest);
+    EXPECT_EQ(game.flow.run.bestMs, 4000u) << "this run still knows its best";
     EXPECT_EQ(ReadFile("Records.txt"), "garbage\n\x01\x02\n");
     Press(KEY_RETURN);
     EXPECT_TRUE(IsScreen(SCREEN_PLAY)) << "and the next labyrinth follows";
@@ -1045,7 +994,7 @@ TEST_F(Flow, MTogglesTheMapDuringPlayOnly)
     Press(KEY_M);
     EXPECT_FALSE(game.map.mapShown) << "not in the menu";
     NoteKeyEvent(game.keys, KEY_M, false);
-    StartLabyrinth(game);
+    StartListedLabyrinth(game, game.settings.selectedLabyrinth);
     EXPECT_TRUE(WasWalked(game.map, game.labyrinth, 2, 1)) << "the start cell is walked at once";
     Press(KEY_M);
     EXPECT_TRUE(game.map.mapShown);
@@ -1084,18 +1033,18 @@ TEST_F(Flow, AnOutsideLabyrinthPlaysWithThePaletteBesideIt)
 
     ASSERT_TRUE(StartOutsideLabyrinth(game, (folder / "elsewhere" / "x.bmp").string().c_str()));
     EXPECT_TRUE(IsScreen(SCREEN_PLAY));
-    EXPECT_EQ(CellKind(game.labyrinth, 1, 2), 'g') << "the palette beside the picture";
-    EXPECT_EQ(CellKind(game.labyrinth, 1, 3), 'f');
-    EXPECT_STREQ(LabyrinthDisplayName(game, CurrentLabyrinth(game)), "x.bmp");
+    EXPECT_EQ(KindAt(game.labyrinth, 1, 2), CELL_GOAL) << "the palette beside the picture";
+    EXPECT_EQ(KindAt(game.labyrinth, 1, 3), CELL_FLOOR);
+    EXPECT_STREQ(SourceName(game.flow.source), "x.bmp");
     EXPECT_EQ(game.settings.selectedLabyrinth, 2u);
 
     game.player.playerX = 2.0f;
     RunPlayTicks(game, 1);
     ASSERT_TRUE(IsScreen(SCREEN_SOLVED));
-    EXPECT_NE(game.flow.bestMs, NO_TIME) << "a record like any labyrinth's";
+    EXPECT_NE(game.flow.run.bestMs, NO_TIME) << "a record like any labyrinth's";
     Press(KEY_RETURN);
     EXPECT_TRUE(IsScreen(SCREEN_PLAY)) << "Enter plays it again";
-    EXPECT_STREQ(LabyrinthDisplayName(game, CurrentLabyrinth(game)), "x.bmp");
+    EXPECT_STREQ(SourceName(game.flow.source), "x.bmp");
     EXPECT_EQ(game.settings.selectedLabyrinth, 2u);
 
     // The game's own list is still the list: choosing from it leaves the outside picture.
@@ -1103,17 +1052,17 @@ TEST_F(Flow, AnOutsideLabyrinthPlaysWithThePaletteBesideIt)
     Press(KEY_RETURN);
     Press(KEY_RETURN);
     EXPECT_TRUE(IsScreen(SCREEN_PLAY));
-    EXPECT_EQ(CurrentLabyrinth(game), 2u);
+    EXPECT_TRUE(game.flow.source.listed && game.flow.source.listIndex == 2u);
 
     // Without a palette beside it, the game's own; a missing picture is told.
     std::filesystem::remove(folder / "elsewhere" / "Palette.txt");
     ASSERT_TRUE(StartOutsideLabyrinth(game, (folder / "elsewhere" / "x.bmp").string().c_str()));
-    EXPECT_EQ(CellKind(game.labyrinth, 1, 3), 'g');
+    EXPECT_EQ(KindAt(game.labyrinth, 1, 3), CELL_GOAL);
     game.flow.screen = SCREEN_MAIN_MENU;
     EXPECT_FALSE(StartOutsideLabyrinth(game, (folder / "elsewhere" / "gone.bmp").string().c_str()));
     EXPECT_TRUE(IsScreen(SCREEN_MAIN_MENU));
-    EXPECT_EQ(std::string(game.flow.loadFailureMessage).rfind("Cannot load gone.bmp: ", 0), 0u)
-        << game.flow.loadFailureMessage;
+    EXPECT_EQ(std::string(game.flow.message.text).rfind("Cannot load gone.bmp: ", 0), 0u)
+        << game.flow.message.text;
 }
 
 // The watch asks for reloads; the flow keeps the old grid through a quiet
@@ -1121,26 +1070,26 @@ TEST_F(Flow, AnOutsideLabyrinthPlaysWithThePaletteBesideIt)
 TEST_F(Flow, ASavedPictureIsReloadedWithoutAKey)
 {
     AddLabyrinth("room.bmp", {"wwwww", "wsffw", "wfffw", "wffgw", "wwwww"});
-    StartLabyrinth(game);
+    StartListedLabyrinth(game, game.settings.selectedLabyrinth);
     game.player.playerX = 2.0f;
-    WatchLabyrinthFiles(game, 0);   // the stamps as started
+    WatchRunFiles(game, 0);   // the stamps as started
     const uint32_t reloads = game.flow.labyrinthReloads;
 
     WriteFile("room.bmp", "BM half a picture");
-    WatchLabyrinthFiles(game, 500);
+    WatchRunFiles(game, 500);
     EXPECT_EQ(game.flow.labyrinthReloads, reloads);
-    EXPECT_STREQ(game.flow.loadFailureMessage, "") << "nothing told while the save may go on";
-    EXPECT_EQ(CellKind(game.labyrinth, 2, 2), 'f') << "the old grid plays on";
+    EXPECT_STREQ(game.flow.message.text, "") << "nothing told while the save may go on";
+    EXPECT_EQ(KindAt(game.labyrinth, 2, 2), CELL_FLOOR) << "the old grid plays on";
 
     WriteBmp(folder / "room.bmp", {"wwwww", "wsffw", "wfwfw", "wffgw", "wwwww"});
-    WatchLabyrinthFiles(game, 1000);
+    WatchRunFiles(game, 1000);
     EXPECT_EQ(game.flow.labyrinthReloads, reloads + 1);
-    EXPECT_EQ(CellKind(game.labyrinth, 2, 2), 'w');
+    EXPECT_EQ(KindAt(game.labyrinth, 2, 2), CELL_WALL);
     EXPECT_FLOAT_EQ(game.player.playerX, 2.0f) << "the player keeps their place";
 
     WriteFile("room.bmp", "painted over for good");
-    for (uint32_t now = 1500; now <= 3000; now += 500) WatchLabyrinthFiles(game, now);
-    EXPECT_STREQ(game.flow.loadFailureMessage, "Cannot load room.bmp: not a BMP or PNG image");
+    for (uint32_t now = 1500; now <= 3000; now += 500) WatchRunFiles(game, now);
+    EXPECT_STREQ(game.flow.message.text, "Cannot load room.bmp: not a BMP or PNG image");
 }
 // A best run recorded at any frame rate plays back bit for bit: the same
 // ticks, the same place and heading at the goal.
@@ -1150,7 +1099,7 @@ TEST_F(Flow, ABestRunRecordedAtAnyFrameRatePlaysBackExactly)
     for (const unsigned framesPerSecond : {5u, 17u, 1000u}) {
         std::filesystem::remove_all(folder / REPLAY_FOLDER);
         game.records.table.count = 0;
-        ASSERT_TRUE(StartLabyrinth(game)) << framesPerSecond;
+        ASSERT_TRUE(StartListedLabyrinth(game, game.settings.selectedLabyrinth)) << framesPerSecond;
         TickClock clock;
         StartTickClock(clock, 1000, 0);   // a clock in milliseconds
         NoteKeyEvent(game.keys, KEY_UP, true);
@@ -1165,20 +1114,20 @@ TEST_F(Flow, ABestRunRecordedAtAnyFrameRatePlaysBackExactly)
         NoteKeyEvent(game.keys, KEY_UP, false);
         ASSERT_TRUE(IsScreen(SCREEN_SOLVED)) << framesPerSecond;
         const Player atGoal = game.player;
-        const uint32_t ticks = game.flow.solveTimeMs / 10;
+        const uint32_t ticks = game.flow.run.solveTimeMs / 10;
 
         char path[64];
         ReplayPath(game.records.labyrinthHashes[0], path, sizeof path);
         Replay replay;
         ASSERT_EQ(ReadReplay(path, replay), ReplayRefusal::NONE) << "the best run is kept: " << framesPerSecond;
         EXPECT_EQ(replay.ticks.size(), ticks);
-        ASSERT_TRUE(StartLabyrinth(game));
+        ASSERT_TRUE(StartListedLabyrinth(game, game.settings.selectedLabyrinth));
         EXPECT_EQ(RunReplay(game, replay), ticks) << framesPerSecond;
         EXPECT_EQ(std::memcmp(&game.player, &atGoal, sizeof atGoal), 0)
             << framesPerSecond << ": " << game.player.playerX << "," << game.player.playerZ << " against "
             << atGoal.playerX << "," << atGoal.playerZ;
         replay.ticks.resize(replay.ticks.size() / 2);
-        ASSERT_TRUE(StartLabyrinth(game));
+        ASSERT_TRUE(StartListedLabyrinth(game, game.settings.selectedLabyrinth));
         EXPECT_EQ(RunReplay(game, replay), NO_TICK) << "half the run ends before the goal";
         FinishLabyrinth(game);
     }
@@ -1188,12 +1137,12 @@ TEST_F(Flow, ABestRunRecordedAtAnyFrameRatePlaysBackExactly)
 TEST_F(Flow, ARunWithAReloadKeepsNoReplay)
 {
     AddLabyrinth("room.bmp", {"wwww", "wsgw", "wwww"});
-    StartLabyrinth(game);
+    StartListedLabyrinth(game, game.settings.selectedLabyrinth);
     Press(KEY_F5);
     game.player.playerX = 2.0f;
     RunPlayTicks(game, 1);
     ASSERT_TRUE(IsScreen(SCREEN_SOLVED));
-    EXPECT_TRUE(game.flow.newBest);
+    EXPECT_TRUE(game.flow.run.newBest);
     EXPECT_FALSE(std::filesystem::exists(folder / REPLAY_FOLDER)) << "a best time, but no replay";
 }
 // R on the solved screen plays the best run back through the same ticks: it
@@ -1203,7 +1152,7 @@ TEST_F(Flow, RWatchesTheBestRunAndAnyKeyEndsIt)
     AddLabyrinth("zero.bmp", {"wgw", "wfw", "wfw", "wsw"});
     AddLabyrinth("hall.bmp", {"wwwww", "wfgfw", "wfffw", "wfffw", "wfsfw", "wwwww"});
     game.settings.selectedLabyrinth = 1;
-    ASSERT_TRUE(StartLabyrinth(game));
+    ASSERT_TRUE(StartListedLabyrinth(game, game.settings.selectedLabyrinth));
     NoteKeyEvent(game.keys, KEY_UP, true);
     StartKeyFrame(game.keys);
     PlatformFakeSetCursorPos(400, 290);   // a turn to the right on the way
@@ -1211,34 +1160,34 @@ TEST_F(Flow, RWatchesTheBestRunAndAnyKeyEndsIt)
     for (int k = 0; k < 1000 && IsScreen(SCREEN_PLAY); ++k) RunPlayTicks(game, 1);
     NoteKeyEvent(game.keys, KEY_UP, false);
     ASSERT_TRUE(IsScreen(SCREEN_SOLVED));
-    const uint32_t solveMs = game.flow.solveTimeMs;
+    const uint32_t solveMs = game.flow.run.solveTimeMs;
     const Player atGoal = game.player;
     const uint32_t records = game.records.table.count;
     Frame();
 
     Press('R');
     ASSERT_TRUE(IsScreen(SCREEN_PLAY)) << "watching";
-    EXPECT_TRUE(game.flow.watching);
-    EXPECT_EQ(game.flow.solveTimeMs, 0u);
+    EXPECT_TRUE(game.flow.watching.active);
+    EXPECT_EQ(game.flow.run.solveTimeMs, 0u);
     uint32_t ticks = 0;
     while (IsScreen(SCREEN_PLAY) && ticks < 2000) ticks += RunPlayTicks(game, 7);   // any frame rate
     EXPECT_TRUE(IsScreen(SCREEN_SOLVED)) << "back where it began";
-    EXPECT_EQ(game.flow.solveTimeMs, solveMs) << "the recorded time";
+    EXPECT_EQ(game.flow.run.solveTimeMs, solveMs) << "the recorded time";
     EXPECT_EQ(std::memcmp(&game.player, &atGoal, sizeof atGoal), 0);
     EXPECT_EQ(game.records.table.count, records);
-    EXPECT_FALSE(game.flow.newBest && game.flow.watching);
+    EXPECT_FALSE(game.flow.run.newBest && game.flow.watching.active);
     EXPECT_EQ(game.settings.selectedLabyrinth, 1u);
 
     Press('R');
     RunPlayTicks(game, 3);
-    ASSERT_TRUE(game.flow.watching);
+    ASSERT_TRUE(game.flow.watching.active);
     Press(KEY_SPACE);   // any key: back, and the key does nothing more
-    EXPECT_FALSE(game.flow.watching);
+    EXPECT_FALSE(game.flow.watching.active);
     EXPECT_TRUE(IsScreen(SCREEN_SOLVED)) << "Space ended the watching, it did not go on to the next labyrinth";
 
     // From the list: a row with a record, and one without.
     game.flow.screen = SCREEN_MAIN_MENU;
-    game.flow.menuCursor = MAIN_MENU_NEW_GAME;
+    game.flow.menu.cursor = MAIN_MENU_NEW_GAME;
     Press(KEY_RETURN);
     ASSERT_TRUE(IsScreen(SCREEN_LIST));
     Press(KEY_UP);   // zero.bmp: never solved
@@ -1246,7 +1195,7 @@ TEST_F(Flow, RWatchesTheBestRunAndAnyKeyEndsIt)
     EXPECT_TRUE(IsScreen(SCREEN_LIST));
     Press(KEY_DOWN);
     Press('R');
-    EXPECT_TRUE(game.flow.watching);
+    EXPECT_TRUE(game.flow.watching.active);
     while (IsScreen(SCREEN_PLAY) && ticks < 4000) ticks += RunPlayTicks(game, 50);
     EXPECT_TRUE(IsScreen(SCREEN_LIST));
 }
@@ -1265,13 +1214,13 @@ void SolveStraightUp()
 TEST_F(Flow, TheGhostWalksTheBestRunBesideThisOne)
 {
     AddLabyrinth("hall.bmp", {"wwwww", "wfgfw", "wfffw", "wfffw", "wfffw", "wfsfw", "wwwww"});
-    ASSERT_TRUE(StartLabyrinth(game));
+    ASSERT_TRUE(StartListedLabyrinth(game, game.settings.selectedLabyrinth));
     EXPECT_FALSE(GhostShown(game)) << "no best run yet";
     SolveStraightUp();
     ASSERT_TRUE(IsScreen(SCREEN_SOLVED));
-    const uint32_t bestTicks = game.flow.solveTimeMs / 10;
+    const uint32_t bestTicks = game.flow.run.solveTimeMs / 10;
 
-    ASSERT_TRUE(StartLabyrinth(game));
+    ASSERT_TRUE(StartListedLabyrinth(game, game.settings.selectedLabyrinth));
     EXPECT_FALSE(GhostShown(game)) << "off until asked for";
     Press('G');
     EXPECT_TRUE(game.options.ghost);
@@ -1283,20 +1232,20 @@ TEST_F(Flow, TheGhostWalksTheBestRunBesideThisOne)
     ReplayPath(game.records.labyrinthHashes[0], path, sizeof path);
     ASSERT_EQ(ReadReplay(path, replay), ReplayRefusal::NONE);
     for (uint32_t tick = 0; tick < bestTicks + 30; tick += 5) {
-        EXPECT_EQ(std::memcmp(&game.flow.ghost, &best, sizeof best), 0) << "tick " << tick;
+        EXPECT_EQ(std::memcmp(&game.flow.run.ghost.pose, &best, sizeof best), 0) << "tick " << tick;
         RunPlayTicks(game, 5);
         for (uint32_t k = tick; k < tick + 5 && k < replay.ticks.size(); ++k) RunTick(best, game.labyrinth, replay.ticks[k]);
     }
-    EXPECT_TRUE(ReachedGoal(game.flow.ghost, game.labyrinth)) << "waits at the goal";
+    EXPECT_TRUE(ReachedGoal(game.flow.run.ghost.pose, game.labyrinth)) << "waits at the goal";
     EXPECT_TRUE(IsScreen(SCREEN_PLAY)) << "the ghost's goal is not the player's";
 
     // At another Speedlimit the ghost keeps to the clock: twice the ticks' length, half the ticks.
     game.settings.speedLimitMs = 20;
-    ASSERT_TRUE(StartLabyrinth(game));
+    ASSERT_TRUE(StartListedLabyrinth(game, game.settings.selectedLabyrinth));
     RunPlayTicks(game, 10);
     best = game.player;
     for (uint32_t k = 0; k < 20; ++k) RunTick(best, game.labyrinth, replay.ticks[k]);
-    EXPECT_EQ(std::memcmp(&game.flow.ghost, &best, sizeof best), 0);
+    EXPECT_EQ(std::memcmp(&game.flow.run.ghost.pose, &best, sizeof best), 0);
     game.settings.speedLimitMs = 10;
 
     Press('G');
@@ -1319,13 +1268,13 @@ TEST_F(Flow, TheGhostWalksTheBestRunBesideThisOne)
 TEST_F(Flow, HShowsTheWayAndTheRunIsNoRecord)
 {
     AddLabyrinth("bend.bmp", {"wwwwww", "wsfffw", "wwwwfw", "wgfffw", "wwwwww"});
-    ASSERT_TRUE(StartLabyrinth(game));
+    ASSERT_TRUE(StartListedLabyrinth(game, game.settings.selectedLabyrinth));
     Press('H');
     ASSERT_TRUE(HintShown(game));
-    EXPECT_TRUE(game.flow.assisted);
-    ASSERT_EQ(game.flow.hintCells.size(), size_t(HINT_CELLS));
-    EXPECT_EQ(game.flow.hintCells[0].row * 10 + game.flow.hintCells[0].column, 12) << "the cell beside the start";
-    EXPECT_EQ(game.flow.hintCells[3].row * 10 + game.flow.hintCells[3].column, 24) << "round the bend";
+    EXPECT_TRUE(game.flow.run.assisted);
+    ASSERT_EQ(game.flow.run.hint.cells.size(), size_t(HINT_CELLS));
+    EXPECT_EQ(game.flow.run.hint.cells[0].row * 10 + game.flow.run.hint.cells[0].column, 12) << "the cell beside the start";
+    EXPECT_EQ(game.flow.run.hint.cells[3].row * 10 + game.flow.run.hint.cells[3].column, 24) << "round the bend";
     RunPlayTicks(game, HINT_MS / 10 - 1);
     EXPECT_TRUE(HintShown(game));
     RunPlayTicks(game, 1);
@@ -1335,17 +1284,17 @@ TEST_F(Flow, HShowsTheWayAndTheRunIsNoRecord)
     game.player.playerZ = 3.0f;
     RunPlayTicks(game, 0);
     ASSERT_TRUE(IsScreen(SCREEN_SOLVED));
-    EXPECT_FALSE(game.flow.newBest);
-    EXPECT_EQ(game.flow.bestMs, NO_TIME);
+    EXPECT_FALSE(game.flow.run.newBest);
+    EXPECT_EQ(game.flow.run.bestMs, NO_TIME);
     EXPECT_EQ(game.records.table.count, 0u);
     EXPECT_FALSE(std::filesystem::exists(folder / REPLAY_FOLDER));
 
     // The next run is the player's own again; H bound to an action is that action.
-    ASSERT_TRUE(StartLabyrinth(game));
-    EXPECT_FALSE(game.flow.assisted);
+    ASSERT_TRUE(StartListedLabyrinth(game, game.settings.selectedLabyrinth));
+    EXPECT_FALSE(game.flow.run.assisted);
     BindKey(game.options.bindings, ACTION_MAP, 1, 'H');
     Press('H');
-    EXPECT_FALSE(game.flow.assisted);
+    EXPECT_FALSE(game.flow.run.assisted);
     EXPECT_TRUE(game.map.mapShown);
 }
 
@@ -1364,16 +1313,16 @@ TEST_F(Flow, AnIdleMainMenuWalksTheLabyrinthByItself)
     AddLabyrinth("bend.bmp", {"wwwwww", "wsfffw", "wwwwfw", "wgfffw", "wwwwww"});
     AddMissingLabyrinth("gone.bmp");
     game.settings.selectedLabyrinth = 1;   // cannot be read: the first is walked instead
-    game.flow.menuCursor = MAIN_MENU_OPTIONS;
+    game.flow.menu.cursor = MAIN_MENU_OPTIONS;
     IdleFrame(1000);
     IdleFrame(1000 + ATTRACT_AFTER_MS - 1);
     EXPECT_TRUE(IsScreen(SCREEN_MAIN_MENU));
     IdleFrame(1000 + ATTRACT_AFTER_MS);
-    EXPECT_TRUE(game.flow.autopilot) << "the first of the list, since the current cannot be read";
+    EXPECT_TRUE(game.flow.watching.autopilot) << "the first of the list, since the current cannot be read";
     EXPECT_EQ(game.settings.selectedLabyrinth, 1u);
-    EXPECT_STREQ(game.flow.loadFailureMessage, "") << "and nothing said of it";
+    EXPECT_STREQ(game.flow.message.text, "") << "and nothing said of it";
     ResetPlay();
-    game.flow.menuCursor = MAIN_MENU_OPTIONS;
+    game.flow.menu.cursor = MAIN_MENU_OPTIONS;
 
     // Input within the 30 s starts them again: a key, or the cursor moving.
     IdleFrame(0);
@@ -1387,43 +1336,43 @@ TEST_F(Flow, AnIdleMainMenuWalksTheLabyrinthByItself)
     EXPECT_TRUE(IsScreen(SCREEN_MAIN_MENU));
     IdleFrame(45000 + ATTRACT_AFTER_MS);
     ASSERT_TRUE(IsScreen(SCREEN_PLAY));
-    EXPECT_TRUE(game.flow.watching && game.flow.autopilot);
+    EXPECT_TRUE(game.flow.watching.active && game.flow.watching.autopilot);
     EXPECT_FALSE(GhostShown(game));
 
-    uint32_t ticks = 0;
-    while (IsScreen(SCREEN_PLAY) && ticks < 5000) ticks += RunPlayTicks(game, 3);
+    // The run's own ticks, up to where the flow would end the watching.
+    uint32_t ran = 0;
+    ASSERT_EQ(RunTicks(game, 5000, ran), RunOutcome::GOAL);
+    SettlePar(game.flow.run);
+    EXPECT_LE(double(game.flow.run.solveTimeMs), 1.2 * double(game.flow.run.parMs)) << "par " << game.flow.run.parMs;
+    RunPlayTicks(game, 1);
     EXPECT_TRUE(IsScreen(SCREEN_MAIN_MENU));
-    SettlePar(game);
-    EXPECT_LE(double(game.flow.solveTimeMs), 1.2 * double(game.flow.parMs)) << "par " << game.flow.parMs;
-    EXPECT_TRUE(ReachedGoal(game.player, game.labyrinth));
     EXPECT_EQ(game.records.table.count, 0u);
     EXPECT_FALSE(std::filesystem::exists(folder / REPLAY_FOLDER));
     EXPECT_EQ(game.settings.selectedLabyrinth, 0u);
-    EXPECT_EQ(game.flow.menuCursor, MAIN_MENU_OPTIONS);
+    EXPECT_EQ(game.flow.menu.cursor, MAIN_MENU_OPTIONS);
     EXPECT_FALSE(game.flow.labyrinthInProgress) << "Escape resumes nothing";
 
     // Again after 30 s more; a key ends it and does nothing in the menu.
     IdleFrame(200000);
     IdleFrame(200000 + ATTRACT_AFTER_MS);
-    ASSERT_TRUE(game.flow.autopilot);
+    ASSERT_TRUE(game.flow.watching.autopilot);
     RunPlayTicks(game, 10);
     Press(KEY_RETURN);
     EXPECT_TRUE(IsScreen(SCREEN_MAIN_MENU));
-    EXPECT_FALSE(game.flow.watching || game.flow.autopilot);
-    EXPECT_EQ(game.flow.menuCursor, MAIN_MENU_OPTIONS) << "Enter did not open the options";
+    EXPECT_FALSE(game.flow.watching.active || game.flow.watching.autopilot);
+    EXPECT_EQ(game.flow.menu.cursor, MAIN_MENU_OPTIONS) << "Enter did not open the options";
 
     // Time spent in another window is not time left alone: no frames ran.
     IdleFrame(240000);
-    NoteWindowActive(false);
-    NoteWindowActive(true);
+    game.flow.idle.clockRunning = false;   // as the app leaves it when the window comes back
     IdleFrame(900000);
     EXPECT_TRUE(IsScreen(SCREEN_MAIN_MENU)) << "back from another window";
     IdleFrame(900000 + ATTRACT_AFTER_MS);
-    EXPECT_TRUE(game.flow.autopilot);
+    EXPECT_TRUE(game.flow.watching.autopilot);
     Press(KEY_ESCAPE);
 
     // A run waiting in the menu is never taken over.
-    ASSERT_TRUE(StartLabyrinth(game));
+    ASSERT_TRUE(StartListedLabyrinth(game, game.settings.selectedLabyrinth));
     Press(KEY_ESCAPE);
     ASSERT_TRUE(IsScreen(SCREEN_MAIN_MENU));
     IdleFrame(300000);

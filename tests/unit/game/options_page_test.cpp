@@ -43,10 +43,10 @@ protected:
 TEST_F(OptionsPage, OpensFromTheMainMenuAndEscapeGoesBackToItsRow)
 {
     ASSERT_EQ(game.flow.screen, SCREEN_OPTIONS);
-    EXPECT_EQ(game.flow.menuCursor, 0u);
+    EXPECT_EQ(game.flow.menu.cursor, 0u);
     Press(KEY_ESCAPE);
     EXPECT_EQ(game.flow.screen, SCREEN_MAIN_MENU);
-    EXPECT_EQ(game.flow.menuCursor, MAIN_MENU_OPTIONS);
+    EXPECT_EQ(game.flow.menu.cursor, MAIN_MENU_OPTIONS);
     EXPECT_TRUE(SameOptions(game.options, Options{})) << "looking changes nothing";
 }
 
@@ -77,26 +77,26 @@ TEST_F(OptionsPage, LeftAndRightStepEachValueWithinItsRange)
     };
     for (const Case& c : cases) {
         game.options = Options{};
-        game.flow.menuCursor = c.row;
+        game.flow.menu.cursor = c.row;
         PressAll(c.keys);
         EXPECT_EQ(Shown(c.row), c.shown) << OptionRowName(c.row);
-        EXPECT_EQ(game.flow.menuCursor, c.row) << "Left and Right leave the pointer";
+        EXPECT_EQ(game.flow.menu.cursor, c.row) << "Left and Right leave the pointer";
     }
 
     // A hand-edited value between the steps moves to the next one its way.
     game.options.mouseSensitivity = 0.12;
-    game.flow.menuCursor = OPTION_MOUSE_SENSITIVITY;
+    game.flow.menu.cursor = OPTION_MOUSE_SENSITIVITY;
     Press(KEY_RIGHT);
     EXPECT_EQ(game.options.mouseSensitivity, 0.15);
     game.options.frameLimit = 75;
-    game.flow.menuCursor = OPTION_FRAME_LIMIT;
+    game.flow.menu.cursor = OPTION_FRAME_LIMIT;
     Press(KEY_LEFT);
     EXPECT_EQ(game.options.frameLimit, 60u);
 }
 
 TEST_F(OptionsPage, TheKeyPageBindsTheNextKeyAndMovesItFromElsewhere)
 {
-    game.flow.menuCursor = OPTION_KEYS;
+    game.flow.menu.cursor = OPTION_KEYS;
     Press(KEY_RETURN);
     ASSERT_EQ(game.flow.screen, SCREEN_KEYS);
 
@@ -110,15 +110,15 @@ TEST_F(OptionsPage, TheKeyPageBindsTheNextKeyAndMovesItFromElsewhere)
 
     // Enter, F11 and F12 are not taken while waiting; Escape cancels.
     PressAll({KEY_RETURN, KEY_RETURN, KEY_F11, KEY_F12});
-    EXPECT_TRUE(game.flow.awaitingKey);
+    EXPECT_TRUE(game.flow.menu.awaitingKey);
     Press(KEY_ESCAPE);
-    EXPECT_FALSE(game.flow.awaitingKey);
+    EXPECT_FALSE(game.flow.menu.awaitingKey);
     EXPECT_EQ(game.options.bindings.keys[ACTION_BACK][1], unsigned('W'));
     EXPECT_EQ(game.flow.screen, SCREEN_KEYS) << "the first Escape only cancels the wait";
 
     Press(KEY_ESCAPE);
     EXPECT_EQ(game.flow.screen, SCREEN_OPTIONS);
-    EXPECT_EQ(game.flow.menuCursor, OPTION_KEYS);
+    EXPECT_EQ(game.flow.menu.cursor, OPTION_KEYS);
 }
 
 }  // namespace

@@ -164,7 +164,7 @@ std::ostream& operator<<(std::ostream& out, const PaletteRow& row)
 PaletteRow RowAt(unsigned index)
 {
     const PaletteEntry& e = current.palette.entries[index];
-    return {e.kind, e.red, e.green, e.blue};
+    return {e.letter, e.red, e.green, e.blue};
 }
 
 std::vector<PaletteRow> ReadRows(const std::string& path, bool& opened)
@@ -298,9 +298,9 @@ TEST_F(LabyrinthTest, SameGridFromBmp24Bmp8AndPngWithRowZeroOnTop)
         EXPECT_EQ(current.grid.width, 21) << c.what;
         EXPECT_EQ(current.grid.height, 5) << c.what;
         EXPECT_EQ(GridRows(), expected) << c.what;
-        EXPECT_EQ(CellKind(current, 1, 1), 's') << c.what;
-        EXPECT_EQ(CellKind(current, 3, 19), 'g') << c.what;
-        EXPECT_EQ(CellKind(current, 0, 20), 'w') << c.what;
+        EXPECT_EQ(KindAt(current, 1, 1), CELL_START) << c.what;
+        EXPECT_EQ(KindAt(current, 3, 19), CELL_GOAL) << c.what;
+        EXPECT_EQ(KindAt(current, 0, 20), CELL_WALL) << c.what;
         EXPECT_EQ(RowAt(4), (PaletteRow{0, 10, 20, 30})) << c.what;
         EXPECT_EQ(RowAt(5), (PaletteRow{0, 200, 100, 50})) << c.what;
     }
@@ -313,8 +313,8 @@ TEST_F(LabyrinthTest, EarlierPaletteLineDecidesADuplicateColour)
     WriteBytes(folder.File("a.png"), PngOf(picture, MAZE_COLOURS));
     ASSERT_TRUE(LoadLabyrinth(current, folder.File("a.png").c_str(), folder.File("Palette.txt").c_str()));
     EXPECT_EQ(GridRows(), (std::vector<std::vector<int>>{{0, 2}, {2, 0}}));
-    EXPECT_EQ(CellKind(current, 0, 0), 'w');
-    EXPECT_EQ(CellKind(current, 0, 1), 's');
+    EXPECT_EQ(KindAt(current, 0, 0), CELL_WALL);
+    EXPECT_EQ(KindAt(current, 0, 1), CELL_START);
 }
 
 TEST_F(LabyrinthTest, FullTableGivesUnlistedColoursRow255)
@@ -438,14 +438,14 @@ std::string PaletteText(const std::vector<PaletteEntry>& rows)
 {
     std::string text;
     for (const PaletteEntry& e : rows)
-        text += e.kind + std::to_string(e.red) + " " + std::to_string(e.green) + " " + std::to_string(e.blue) + "\n";
+        text += e.letter + std::to_string(e.red) + " " + std::to_string(e.green) + " " + std::to_string(e.blue) + "\n";
     return text;
 }
 
 std::vector<PaletteRow> RowsOf(const std::vector<PaletteEntry>& entries)
 {
     std::vector<PaletteRow> rows;
-    for (const PaletteEntry& e : entries) rows.push_back({e.kind, e.red, e.green, e.blue});
+    for (const PaletteEntry& e : entries) rows.push_back({e.letter, e.red, e.green, e.blue});
     return rows;
 }
 
@@ -526,7 +526,7 @@ TEST_F(LabyrinthTest, ColourLookupAgreesWithFirstMatchSearch)
         std::vector<int> got(current.grid.cells, current.grid.cells + width * height);
         EXPECT_EQ(got, expected) << paletteSize << " palette rows";
         for (size_t i = 0; i < rows.size(); ++i) {
-            EXPECT_EQ(RowAt(unsigned(i)), (PaletteRow{rows[i].kind, rows[i].red, rows[i].green, rows[i].blue}))
+            EXPECT_EQ(RowAt(unsigned(i)), (PaletteRow{rows[i].letter, rows[i].red, rows[i].green, rows[i].blue}))
                 << "row " << i << " with " << paletteSize << " palette rows";
         }
     }

@@ -96,3 +96,27 @@ TEST_F(PlatformFiles, NamesBeyondAsciiAreFoundOpenedAndReplaced)
 }
 
 }  // namespace
+
+#ifdef _WIN32
+#include <windows.h>
+
+// Windows counts ShowCursor calls: the game's call leaves the cursor hidden or
+// shown whatever the count was before.
+TEST(PlatformCursor, EndsHiddenOrShownWhateverTheCount)
+{
+    const struct {
+        int before;
+        bool shown;
+    } cases[] = {{0, false}, {3, false}, {-1, false}, {-6, true}, {-1, true}, {0, true}, {4, true}};
+    for (const auto& c : cases) {
+        ShowCursor(TRUE);
+        int count = ShowCursor(FALSE);
+        while (count < c.before) count = ShowCursor(TRUE);
+        while (count > c.before) count = ShowCursor(FALSE);
+        PlatformShowCursor(c.shown);
+        const int after = ShowCursor(FALSE) + 1;
+        ShowCursor(TRUE);
+        EXPECT_EQ(after >= 0, c.shown) << "from " << c.before;
+    }
+}
+#endif

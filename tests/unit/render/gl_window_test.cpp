@@ -65,12 +65,12 @@ TEST(GlWindow, ProjectionFollowsTheViewShape)
         {45, true, 800, 0, "gluPerspective(45,1.3333333333333333,"},
     };
     for (const Case& c : cases) {
-        ResizeProjection(c.width, c.height, double(0.1f), 10.0);
+        ResizeProjection(c.width, c.height);
         GlFakeReset();
         SetViewShape(c.fieldOfView, c.keepAspect);
         EXPECT_EQ(GlCallsStartingWith(c.perspective).size(), 1u) << c.perspective;
         GlFakeReset();
-        ResizeProjection(c.width, c.height, double(0.1f), 10.0);
+        ResizeProjection(c.width, c.height);
         EXPECT_EQ(GlCallsStartingWith(c.perspective).size(), 1u) << c.perspective << " after a resize";
     }
     SetViewShape(45.0, false);
@@ -80,14 +80,14 @@ TEST(GlWindow, ProjectionFollowsTheViewShape)
 TEST(GlWindow, ProjectionIsFourByThreeByDefault)
 {
     GlFakeReset();
-    ResizeProjection(800, 400, double(0.1f), 10.0);
+    ResizeProjection(800, 400);
     const std::vector<std::string> expected = {
         "glViewport(0,0,800,400)", "glMatrixMode(5889)", "glLoadIdentity()",
         "gluPerspective(45,1.3333333333333333,0.10000000149011612,10)", "glMatrixMode(5888)"};
     EXPECT_EQ(glCalls, expected);
 
     GlFakeReset();
-    ResizeProjection(0, 0, double(0.1f), 10.0);
+    ResizeProjection(0, 0);
     EXPECT_EQ(glCalls.front(), "glViewport(0,0,0,0)");
 
     GlFakeReset();

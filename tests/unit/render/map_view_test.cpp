@@ -183,17 +183,17 @@ TEST_F(Map, TheHintShowsTheWayAndTheGhostItsPlace)
     game.player = Player{1.0f, 1.0f, 0.0f, 0.0f};
     NoteWalkedCell(game.map, game.labyrinth, 1, 1);
     game.map.mapShown = false;
-    game.flow.hintCells = {{1, 2}, {1, 3}, {2, 3}};
-    game.flow.hintUntilTick = 10;
-    game.flow.runTicks = 3;
+    game.flow.run.hint.cells = {{1, 2}, {1, 3}, {2, 3}};
+    game.flow.run.hint.untilTick = 10;
+    game.flow.run.ticks = 3;
     const std::vector<std::string> hinted = {"###  ", "#.HH ", "###H ", "     ", "     "};
     EXPECT_EQ(Picture(), hinted) << "shown though the map is hidden";
-    game.flow.runTicks = 10;
+    game.flow.run.ticks = 10;
     EXPECT_TRUE(Picture().empty()) << "gone after its time, with the map it brought";
 
     game.map.mapShown = true;
-    game.flow.ghostRun.ticks.assign(1, TickInput{0, 0, 0, 0.15});
-    game.flow.ghost = Player{3.0f, 3.0f, 0.0f, 0.0f};
+    game.flow.run.ghost.best.ticks.assign(1, TickInput{0, 0, 0, 0.15});
+    game.flow.run.ghost.pose = Player{3.0f, 3.0f, 0.0f, 0.0f};
     Picture();
     EXPECT_TRUE(GlCallsStartingWith("glColor4f").empty()) << "the ghost is off by default";
     game.options.ghost = true;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -52,38 +53,61 @@ std::vector<std::string> Printed(const std::string& text)
             "glCallLists(" + std::to_string(text.size()) + ",5121," + text + ")", "glPopAttrib()"};
 }
 
-void Append(std::vector<std::string>& calls, const std::vector<std::string>& more)
+// One text as the player sees it: where it stands and what it says.
+struct Shown {
+    std::string at;   // the raster position, "x,y"
+    std::string text;
+    bool operator==(const Shown& o) const { return at == o.at && text == o.text; }
+};
+std::ostream& operator<<(std::ostream& out, const Shown& shown)
 {
-    calls.insert(calls.end(), more.begin(), more.end());
+    return out << "{" << shown.at << " \"" << shown.text << "\"}";
 }
 
-std::vector<std::string> RedTextAt(const char* position, const std::string& text)
+std::string Inside(const std::string& call)
 {
-    std::vector<std::string> calls = {"glColor3f(1,0,0)", std::string("glRasterPos2f(") + position + ")"};
-    Append(calls, Printed(text));
-    return calls;
+    const size_t open = call.find('(');
+    return call.substr(open + 1, call.size() - open - 2);
 }
 
-std::vector<std::string> PointerOnRow(const char* y1, const char* y2, const char* y3)
+// The texts drawn, in order, each at its place; every one must be red.
+std::vector<Shown> ShownTexts()
 {
-    return {"glColor3f(1,1,1)",
-            "glBegin(4)",
-            std::string("glVertex2f(-0.65,") + y1 + ")",
-            std::string("glVertex2f(-0.6,") + y2 + ")",
-            std::string("glVertex2f(-0.65,") + y3 + ")",
-            "glEnd()"};
+    std::vector<Shown> shown;
+    std::string at, colour;
+    for (const std::string& call : glCalls) {
+        if (call.rfind("glColor3f(", 0) == 0) colour = Inside(call);
+        if (call.rfind("glRasterPos2f(", 0) == 0) at = Inside(call);
+        if (call.rfind("glCallLists(", 0) != 0) continue;
+        const std::string args = Inside(call);
+        const std::string text = args.substr(args.find(',', args.find(',') + 1) + 1);
+        EXPECT_EQ(colour, "1,0,0") << text << " is not red";
+        shown.push_back({at, text});
+    }
+    return shown;
 }
 
-// The texts of PrintText, in the order drawn.
+// The texts alone.
 std::vector<std::string> Texts()
 {
     std::vector<std::string> texts;
-    for (const std::string& call : GlCallsStartingWith("glCallLists(")) {
-        size_t first = call.find(',');
-        size_t second = call.find(',', first + 1);
-        texts.push_back(call.substr(second + 1, call.size() - second - 2));
-    }
+    for (const Shown& shown : ShownTexts()) texts.push_back(shown.text);
     return texts;
+}
+
+// The pointer's corners, "x,y" each: none when no pointer was drawn.
+std::vector<std::string> Pointer()
+{
+    std::vector<std::string> corners;
+    for (const std::string& call : GlCallsStartingWith("glVertex2f(")) corners.push_back(Inside(call));
+    return corners;
+}
+
+// The main menu's and the list's rows, 0.2 apart from y = 0.1 down.
+const char* const ROW_Y[] = {"0.1", "-0.1", "-0.3", "-0.5", "-0.7"};
+std::string RowAt(unsigned row)
+{
+    return std::string("-0.6,") + ROW_Y[row];
 }
 
 TEST_F(Overlay, FontsTakeTheNextSlotUntilAllTenAreUsed)
@@ -119,7 +143,7 @@ TEST_F(Overlay, PrintsThroughTheFontsLists)
     GlFakeReset();
     const std::string longName(400, 'n');
     PrintText(0, "%s", longName.c_str());
-    EXPECT_EQ(Texts(), std::vector<std::string>{std::string(255, 'n')});
+    EXPECT_EQ(glCalls, Printed(std::string(255, 'n')));
 }
 
 TEST_F(Overlay, SolvedScreenShowsNameAndTime)
@@ -136,41 +160,31 @@ TEST_F(Overlay, SolvedScreenShowsNameAndTime)
     };
     AddLabyrinth("Labyrinths\\first.bmp");
     AddLabyrinth("Labyrinths\\second.png");
-    game.settings.selectedLabyrinth = 1;
+    ASSERT_TRUE(SourceFromList(game.labyrinthList, game.settings, 1, game.flow.source));
     game.flow.screen = SCREEN_SOLVED;
     for (const Case& c : cases) {
-        game.flow.solveTimeMs = c.ms;
+        game.flow.run.solveTimeMs = c.ms;
         GlFakeReset();
         DrawOverlay(game);
-        std::vector<std::string> expected = {"glLoadIdentity()", "glTranslatef(0,0,-6)"};
-        Append(expected, RedTextAt("-0.6,0.3", "Labyrinth solved!"));
-        Append(expected, RedTextAt("-0.8,0.1", "Labyrinth: second.png"));
-        Append(expected, RedTextAt("-0.9,-0.1", c.time));
-        EXPECT_EQ(glCalls, expected) << c.ms << " ms";
+        const std::vector<Shown> expected = {
+            {"-0.6,0.3", "Labyrinth solved!"}, {"-0.8,0.1", "Labyrinth: second.png"}, {"-0.9,-0.1", c.time}};
+        EXPECT_EQ(ShownTexts(), expected) << c.ms << " ms";
     }
 }
 
 TEST_F(Overlay, MainMenuShowsItsRowsAndThePointer)
 {
-    struct Case {
-        uint32_t cursor;
-        std::vector<std::string> pointer;
-    };
-    const Case cases[] = {
-        {0, PointerOnRow("0.1", "0.15", "0.2")},
-        {1, PointerOnRow("-0.1", "-0.05", "0")},
-        {2, PointerOnRow("-0.3", "-0.25", "-0.2")},
-    };
-    for (const Case& c : cases) {
-        game.flow.menuCursor = c.cursor;
+    const std::vector<Shown> rows = {{RowAt(0), "New Game"}, {RowAt(1), "Options"}, {RowAt(2), "Exit Game"}};
+    const std::vector<std::vector<std::string>> pointers = {{"-0.65,0.1", "-0.6,0.15", "-0.65,0.2"},
+                                                            {"-0.65,-0.1", "-0.6,-0.05", "-0.65,0"},
+                                                            {"-0.65,-0.3", "-0.6,-0.25", "-0.65,-0.2"}};
+    for (uint32_t cursor = 0; cursor < 3; ++cursor) {
+        game.flow.menu.cursor = cursor;
         GlFakeReset();
         DrawOverlay(game);
-        std::vector<std::string> expected = {"glLoadIdentity()", "glTranslatef(0,0,-6)"};
-        Append(expected, RedTextAt("-0.6,0.1", "New Game"));
-        Append(expected, RedTextAt("-0.6,-0.1", "Options"));
-        Append(expected, RedTextAt("-0.6,-0.3", "Exit Game"));
-        Append(expected, c.pointer);
-        EXPECT_EQ(glCalls, expected) << "pointer on row " << c.cursor;
+        EXPECT_EQ(ShownTexts(), rows);
+        EXPECT_EQ(Pointer(), pointers[cursor]) << "pointer on row " << cursor;
+        EXPECT_EQ(GlCallsStartingWith("glColor3f(1,1,1)").size(), 1u) << "a white pointer";
     }
 }
 
@@ -203,17 +217,13 @@ TEST_F(Overlay, ListShowsFiveRowsFromTheScrollPosition)
         AddLabyrinth(path);
     }
     game.flow.screen = SCREEN_LIST;
-    game.flow.listScroll = 7;
-    game.flow.menuCursor = 2;
+    game.flow.menu.listScroll = 7;
+    game.flow.menu.cursor = 2;
     DrawOverlay(game);
-    std::vector<std::string> expected = {"glLoadIdentity()", "glTranslatef(0,0,-6)"};
-    Append(expected, RedTextAt("-0.6,0.1", "lab07.bmp"));
-    Append(expected, RedTextAt("-0.6,-0.1", "lab08.bmp"));
-    Append(expected, RedTextAt("-0.6,-0.3", "lab09.bmp"));
-    Append(expected, RedTextAt("-0.6,-0.5", "lab10.bmp"));
-    Append(expected, RedTextAt("-0.6,-0.7", "lab11.bmp"));
-    Append(expected, PointerOnRow("-0.3", "-0.25", "-0.2"));
-    EXPECT_EQ(glCalls, expected);
+    const std::vector<Shown> expected = {{RowAt(0), "lab07.bmp"}, {RowAt(1), "lab08.bmp"}, {RowAt(2), "lab09.bmp"},
+                                         {RowAt(3), "lab10.bmp"}, {RowAt(4), "lab11.bmp"}};
+    EXPECT_EQ(ShownTexts(), expected);
+    EXPECT_EQ(Pointer(), (std::vector<std::string>{"-0.65,-0.3", "-0.6,-0.25", "-0.65,-0.2"}));
 }
 
 TEST_F(Overlay, ListRowsFollowTheLabyrinthCount)
@@ -238,11 +248,11 @@ TEST_F(Overlay, ListRowsFollowTheLabyrinthCount)
             std::snprintf(path, sizeof path, "Labyrinths\\l%u.bmp", k);
             AddLabyrinth(path);
         }
-        game.flow.listScroll = c.scroll;
+        game.flow.menu.listScroll = c.scroll;
         GlFakeReset();
         DrawOverlay(game);
         EXPECT_EQ(Texts(), c.texts) << c.what;
-        EXPECT_EQ(GlCallsStartingWith("glBegin(4)").size(), 1u) << c.what << ": the pointer is always drawn";
+        EXPECT_EQ(Pointer().size(), 3u) << c.what << ": the pointer is always drawn";
     }
 }
 
@@ -274,6 +284,7 @@ TEST_F(Overlay, NamesAreShownWithoutTheFolder)
         EXPECT_EQ(Texts(), std::vector<std::string>{c.shown}) << c.what << ", in the list";
 
         game.flow.screen = SCREEN_SOLVED;
+        ASSERT_TRUE(SourceFromList(game.labyrinthList, game.settings, 0, game.flow.source));
         GlFakeReset();
         DrawOverlay(game);
         ASSERT_EQ(Texts().size(), 3u);
@@ -294,20 +305,20 @@ TEST_F(Overlay, UnterminatedPathIsNotReadPastItsSlot)
 
 TEST_F(Overlay, AFailedLoadIsToldInTheMenuAndTheListBelowTheirRows)
 {
-    std::snprintf(game.flow.loadFailureMessage, sizeof game.flow.loadFailureMessage, "Cannot load 100%%.png: no open cell");
+    std::snprintf(game.flow.message.text, sizeof game.flow.message.text, "Cannot load 100%%.png: no open cell");
     for (bool list : {false, true}) {
         game.flow.screen = list ? SCREEN_LIST : SCREEN_MAIN_MENU;
         GlFakeReset();
         DrawOverlay(game);
-        const std::vector<std::string> message = RedTextAt("-2.2,-0.9", "Cannot load 100%.png: no open cell");
-        auto at = std::search(glCalls.begin(), glCalls.end(), message.begin(), message.end());
-        EXPECT_NE(at, glCalls.end()) << (list ? "list" : "main menu");
+        const std::vector<Shown> shown = ShownTexts();
+        const Shown message = {"-2.2,-0.9", "Cannot load 100%.png: no open cell"};
+        EXPECT_NE(std::find(shown.begin(), shown.end(), message), shown.end()) << (list ? "list" : "main menu");
     }
     game.flow.screen = SCREEN_SOLVED;
     GlFakeReset();
     DrawOverlay(game);
-    for (const std::string& call : glCalls) EXPECT_EQ(call.find("Cannot load"), std::string::npos) << call;
-    game.flow.loadFailureMessage[0] = '\0';
+    for (const std::string& text : Texts()) EXPECT_EQ(text.find("Cannot load"), std::string::npos) << text;
+    game.flow.message.text[0] = '\0';
 }
 
 // A reload that fails in play is told over the scene, with nothing of the
@@ -319,16 +330,15 @@ TEST_F(Overlay, AFailedReloadIsToldOverTheScene)
     DrawOverlay(game);
     EXPECT_TRUE(glCalls.empty()) << "no message, nothing drawn over play";
 
-    std::snprintf(game.flow.loadFailureMessage, sizeof game.flow.loadFailureMessage, "Cannot load 07.png: no open cell");
+    std::snprintf(game.flow.message.text, sizeof game.flow.message.text, "Cannot load 07.png: no open cell");
     GlFakeReset();
     DrawOverlay(game);
-    std::vector<std::string> expected = {"glPushAttrib(8192)", "glDisable(2896)", "glDisable(2912)",
-                                         "glDisable(2929)", "glDisable(3553)", "glLoadIdentity()",
-                                         "glTranslatef(0,0,-6)"};
-    Append(expected, RedTextAt("-2.2,-0.9", "Cannot load 07.png: no open cell"));
-    expected.push_back("glPopAttrib()");
-    EXPECT_EQ(glCalls, expected);
-    game.flow.loadFailureMessage[0] = '\0';
+    EXPECT_EQ(ShownTexts(), (std::vector<Shown>{{"-2.2,-0.9", "Cannot load 07.png: no open cell"}}));
+    const std::vector<std::string> plain = {"glPushAttrib(8192)", "glDisable(2896)", "glDisable(2912)",
+                                            "glDisable(2929)", "glDisable(3553)"};
+    EXPECT_TRUE(std::equal(plain.begin(), plain.end(), glCalls.begin())) << "light, fog, depth and texture off";
+    EXPECT_EQ(glCalls.back(), "glPopAttrib()") << "and back on";
+    game.flow.message.text[0] = '\0';
 }
 
 TEST_F(Overlay, BlankGlyphsBecomeAMoveByTheirAdvance)
@@ -401,24 +411,25 @@ TEST_F(Overlay, NothingIsDrawnDuringPlay)
 TEST_F(Overlay, AssistedRunsAndTheAutopilotAreToldApart)
 {
     AddLabyrinth("Labyrinths\\first.bmp");
+    ASSERT_TRUE(SourceFromList(game.labyrinthList, game.settings, 0, game.flow.source));
     game.flow.screen = SCREEN_SOLVED;
-    game.flow.solveTimeMs = 61000;
-    game.flow.assisted = true;
+    game.flow.run.solveTimeMs = 61000;
+    game.flow.run.assisted = true;
     GlFakeReset();
     DrawOverlay(game);
     ASSERT_GE(Texts().size(), 3u);
     EXPECT_EQ(Texts()[2], "Time to solve: 1 mins 1 secs  assisted");
-    game.flow.assisted = false;
+    game.flow.run.assisted = false;
 
     game.flow.screen = SCREEN_PLAY;
-    game.flow.watching = true;
+    game.flow.watching.active = true;
     for (const bool autopilot : {false, true}) {
-        game.flow.autopilot = autopilot;
+        game.flow.watching.autopilot = autopilot;
         GlFakeReset();
         DrawOverlay(game);
         EXPECT_EQ(Texts(), std::vector<std::string>{autopilot ? "Autopilot: 1 mins 1 secs" : "Best run: 1 mins 1 secs"});
     }
-    game.flow.watching = game.flow.autopilot = false;
+    game.flow.watching.active = game.flow.watching.autopilot = false;
 }
 
 }  // namespace

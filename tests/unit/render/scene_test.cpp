@@ -402,8 +402,8 @@ TEST_F(Scene, TheGhostIsATranslucentPostWhereTheBestRunStands)
     grid.Set(game.labyrinth, {"...", "...", "..."});
     game.flow.screen = SCREEN_PLAY;
     game.player = Player{1.0f, 2.0f, 0.0f, 0.0f};
-    game.flow.ghostRun.ticks.assign(1, TickInput{0, 0, 0, 0.15});
-    game.flow.ghost = Player{1.0f, 0.0f, 0.0f, 0.0f};
+    game.flow.run.ghost.best.ticks.assign(1, TickInput{0, 0, 0, 0.15});
+    game.flow.run.ghost.pose = Player{1.0f, 0.0f, 0.0f, 0.0f};
     struct Case {
         const char* what;
         bool option, watching;
@@ -418,8 +418,8 @@ TEST_F(Scene, TheGhostIsATranslucentPostWhereTheBestRunStands)
     };
     for (const Case& c : cases) {
         game.options.ghost = c.option;
-        game.flow.watching = c.watching;
-        game.flow.ghost.playerZ = c.ghostZ;
+        game.flow.watching.active = c.watching;
+        game.flow.run.ghost.pose.playerZ = c.ghostZ;
         GlFakeReset();
         DrawFrame(game);
         EXPECT_EQ(GlCallsStartingWith("glColor4f(1,0,0,").size(), c.panels ? 1u : 0u) << c.what;
@@ -433,7 +433,7 @@ TEST_F(Scene, TheGhostIsATranslucentPostWhereTheBestRunStands)
         EXPECT_EQ(std::count(colour, calls.end(), "glBegin(5)"), long(c.panels));
         EXPECT_NE(std::find(colour, calls.end(), "glVertex3f(0.8,0.1,0)"), calls.end()) << "at its place";
     }
-    game.flow.watching = false;
+    game.flow.watching.active = false;
 }
 
 }  // namespace

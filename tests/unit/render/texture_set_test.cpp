@@ -55,7 +55,6 @@ protected:
         glWindow.textureNameCount = 0;
         delete[] glWindow.textureIds;
         glWindow.textureIds = nullptr;
-        glWindow.imageLoader = nullptr;
     }
     std::vector<std::string> ListFrom(const std::string& text)
     {
@@ -163,19 +162,6 @@ void WriteImage(const std::string& path, int32_t width, int32_t height, unsigned
     ASSERT_TRUE(WriteFileBytes(path.c_str(), asBmp ? EncodeBmp(image) : EncodePng(image)));
 }
 
-int loaderCalls = 0;
-
-bool TinyGreyLoader(ImageData& image, const char*)
-{
-    ++loaderCalls;
-    image.width = 2;
-    image.height = 2;
-    image.components = 1;
-    image.format = 6409;
-    image.pixels = new unsigned char[8]();
-    return true;
-}
-
 }  // namespace
 
 TEST_F(TextureSetTest, UploadMakesOneTexturePerNameAndSkipsUnreadableFiles)
@@ -213,22 +199,6 @@ TEST_F(TextureSetTest, UploadMakesOneTexturePerNameAndSkipsUnreadableFiles)
         ASSERT_NE(glWindow.textureIds, nullptr);
         EXPECT_EQ(glWindow.textureIds[2], 3u);   // allocated, never filled
     }
-    GlFakeReset();
-}
-
-TEST_F(TextureSetTest, ExtraReaderIsTriedOnlyAfterPngAndBmp)
-{
-    WriteImage(folder.File("wall.png"), 2, 2, 3, false);
-    AddTextureName(folder.File("wall.png").c_str());
-    AddTextureName(folder.File("odd.tga").c_str());
-    glWindow.imageLoader = TinyGreyLoader;
-    loaderCalls = 0;
-    GlFakeReset();
-    UploadTextures(false, 9728, 9728);
-    EXPECT_EQ(loaderCalls, 1);
-    EXPECT_EQ(GlCallsStartingWith("glTexImage2D"),
-              (std::vector<std::string>{"glTexImage2D(3553,0,3,2,2,0,6407,5121)",
-                                        "glTexImage2D(3553,0,1,2,2,0,6409,5121)"}));
     GlFakeReset();
 }
 

@@ -1,0 +1,195 @@
+#include "game/run.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/platform.h"
+
+void SayNotLoaded(FlowState& flow, const KeyState& keys, const char* name, const char* reason)
+{
+    std::snprintf(flow.message.text, sizeof flow.message.text, "Cannot load %s: %s", name, reason);
+    std::memcpy(flow.message.keysUnder, keys.held, sizeof flow.message.keysUnder);
+}
+
+// The source's labyrinth into `next`, with where the player would start.
+static LabyrinthRefusal ReadPlayable(const LabyrinthSource& source, Labyrinth& next, int32_t& row, int32_t& column)
+{
+    const LabyrinthRefusal refusal = ReadLabyrinth(source.picture, source.palette, next);
+    if (Refused(refusal)) return refusal;
+    if (!FindStartPosition(next, row, column)) {
+        ReleaseLabyrinth(next);
+        return {LabyrinthProblem::NO_OPEN_CELL};
+    }
+    return {};
+}
+
+// What every grid brings as it becomes the one played: its par from the
+// start, the hash of its picture as read (an edited picture is a new
+// labyrinth for the records) and an empty map.
+static void AdoptGrid(Game& game, Labyrinth& next, int32_t startRow, int32_t startColumn)
+{
+    FlowState& flow = game.flow;
+    flow.run.parSearch.Start(next, startRow, startColumn, game.settings.speedLimitMs);
+    flow.run.parMs = NO_TIME;
+    AdoptLabyrinth(game.labyrinth, next);
+    flow.source.hash = game.labyrinth.pictureHash;
+    if (flow.source.listed) NoteLabyrinthHash(game.records, flow.source.listIndex, flow.source.hash);
+    ResetWalkedMap(game.map, game.labyrinth);
+    flow.message.text[0] = '\0';
+}
+
+static void NoteCellUnderPlayer(Game& game)
+{
+    NoteWalkedCell(game.map, game.labyrinth, CellOfCoordinate(game.player.playerZ),
+                   CellOfCoordinate(game.player.playerX));
+}
+
+LabyrinthRefusal StartRun(Game& game, const LabyrinthSource& source)
+{
+    // Stamped before the read: a file saved while it is read differs from its stamp.
+    const FileStamp picture = StampOfFile(source.picture);
+    const FileStamp palette = StampOfFile(source.palette);
+    Labyrinth next;
+    int32_t row = 0;
+    int32_t column = 0;
+    const LabyrinthRefusal refusal = ReadPlayable(source, next, row, column);
+    if (Refused(refusal)) return refusal;
+
+    FlowState& flow = game.flow;
+    flow.source = source;
+    flow.run = RunState{};
+    RunState& run = flow.run;
+    AdoptGrid(game, next, row, column);
+    StartWatch(run.files, picture, palette);
+    flow.labyrinthStarts += 1;
+    game.player = Player{float(column), float(row), 0.0f, 0.0f};
+    NoteCellUnderPlayer(game);
+    RecentreMouse(game.mouse);
+    run.recording.speedLimitMs = game.settings.speedLimitMs;
+    run.recording.labyrinthHash = flow.source.hash;
+    run.recordingKept = flow.source.hash != 0;
+    // The best run of this labyrinth, to run beside this one.
+    run.ghost.pose = game.player;
+    if (!ReadBestRun(flow.source.hash, run.ghost.best)) run.ghost.best.ticks.clear();
+    flow.screen = SCREEN_PLAY;
+    flow.labyrinthInProgress = true;
+    return {};
+}
+
+LabyrinthRefusal ReloadRun(Game& game)
+{
+    FlowState& flow = game.flow;
+    const FileStamp picture = StampOfFile(flow.source.picture);
+    const FileStamp palette = StampOfFile(flow.source.palette);
+    Labyrinth next;
+    int32_t startRow = 0;
+    int32_t startColumn = 0;
+    const LabyrinthRefusal refusal = ReadPlayable(flow.source, next, startRow, startColumn);
+    if (Refused(refusal)) return refusal;
+    Player& player = game.player;
+    const int row = CellOfCoordinate(player.playerZ);
+    const int column = CellOfCoordinate(player.playerX);
+    const bool standsOnOpenCell = row >= 0 && column >= 0 && row < next.grid.height && column < next.grid.width &&
+                                  KindAt(next, row, column) != CELL_WALL;
+    AdoptGrid(game, next, startRow, startColumn);
+    if (!standsOnOpenCell) {
+        player = Player{float(startColumn), float(startRow), 0.0f, 0.0f};
+    } else if (CollidesWithWall(game.labyrinth, player.playerZ, player.playerX)) {
+        player.playerX = float(column);
+        player.playerZ = float(row);
+    }
+    NoteCellUnderPlayer(game);
+    // The files as this reload read them; the watch keeps its rhythm.
+    RunState& run = flow.run;
+    run.files.picture = picture;
+    run.files.palette = palette;
+    run.files.failing = false;
+    flow.labyrinthReloads += 1;
+    run.recordingKept = false;   // the run no longer follows from the start it recorded
+    // A best run of other walls would walk through the new ones.
+    if (flow.source.hash != run.ghost.best.labyrinthHash) run.ghost.best.ticks.clear();
+    run.hint.cells.clear();
+    return {};
+}
+
+// A reload the player is to hear of says why it failed.
+static bool ReloadAndTell(Game& game, bool tell)
+{
+    const LabyrinthRefusal refusal = ReloadRun(game);
+    if (Refused(refusal) && tell)
+        SayNotLoaded(game.flow, game.keys, SourceName(game.flow.source), LabyrinthRefusalText(refusal));
+    return !Refused(refusal);
+}
+
+void WatchRunFiles(Game& game, uint32_t nowMs)
+{
+    FileWatch& files = game.flow.run.files;
+    if (!IsPlaying(game) || !WatchDue(files, nowMs)) return;
+    const LabyrinthSource& source = game.flow.source;
+    const WatchVerdict verdict = CheckWatch(files, StampOfFile(source.picture), StampOfFile(source.palette), nowMs);
+    if (verdict == WATCH_RELOAD_AND_TELL) {
+        ReloadAndTell(game, true);
+    } else if (verdict == WATCH_RELOAD_QUIETLY) {
+        NoteReloadResult(files, ReloadAndTell(game, false), nowMs);
+    }
+}
+
+uint32_t TickLengthMs(const Game& game)
+{
+    const WatchState& watching = game.flow.watching;
+    return watching.active ? watching.run.speedLimitMs : game.settings.speedLimitMs;
+}
+
+RunOutcome RunTicks(Game& game, uint32_t ticks, uint32_t& ran)
+{
+    RunState& run = game.flow.run;
+    WatchState& watching = game.flow.watching;
+    for (ran = 0;; ++ran) {
+        if (ReachedGoal(game.player, game.labyrinth)) return RunOutcome::GOAL;
+        if (ran == ticks) return RunOutcome::GOING_ON;
+        if (watching.active && watching.tick >= watching.run.ticks.size()) return RunOutcome::OUT_OF_TICKS;
+        const TickInput input = watching.active ? watching.run.ticks[watching.tick++]
+                                                : TakeTickInput(game.keys, game.options, game.mouse);
+        if (run.recordingKept) {
+            if (run.recording.ticks.size() < MAX_REPLAY_TICKS)
+                run.recording.ticks.push_back(input);
+            else
+                run.recordingKept = false;
+        }
+        run.solveTimeMs += TickLengthMs(game);
+        run.ticks += 1;
+        RunTick(game.player, game.labyrinth, input);
+        NoteCellUnderPlayer(game);
+    }
+}
+
+void SettlePar(RunState& run)
+{
+    run.parSearch.Take(run.parMs);
+}
+
+void KeepRunRecord(Game& game)
+{
+    const LabyrinthSource& source = game.flow.source;
+    RunState& run = game.flow.run;
+    // A run that was shown the way is no record.
+    run.newBest = !run.assisted && OfferTime(game.records.table, source.hash, run.solveTimeMs, SourceName(source));
+    run.bestMs = BestTime(game.records.table, source.hash);
+    if (!run.newBest) return;
+    WriteRecords(RECORDS_FILE, game.records.table);
+    // The best run's replay beside the records; a failed write costs only the replay.
+    if (run.recordingKept && run.recording.labyrinthHash == source.hash && PlatformMakeFolder(REPLAY_FOLDER)) {
+        char path[64];
+        ReplayPath(source.hash, path, sizeof path);
+        WriteReplay(path, run.recording);
+    }
+}
+
+uint32_t RunReplay(Game& game, const Replay& replay)
+{
+    for (size_t tick = 0;; ++tick) {
+        if (ReachedGoal(game.player, game.labyrinth)) return uint32_t(tick);
+        if (tick == replay.ticks.size()) return NO_TICK;
+        RunTick(game.player, game.labyrinth, replay.ticks[tick]);
+    }
+}
