@@ -9,9 +9,13 @@ import ctypes.util
 import os
 import shutil
 import signal
+import struct
 import subprocess
 import tempfile
 import time
+import zlib
+
+import screen
 
 WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver"
@@ -20,6 +24,11 @@ WINDOW_TITLE = "Quorvel by Tavrin"
 
 class E2EError(AssertionError):
     pass
+
+
+def check(condition, what, shot):
+    if not condition:
+        raise E2EError("%s (see %s)" % (what, shot))
 
 
 def wait_for(condition, timeout, what, interval=0.05):
@@ -32,6 +41,26 @@ def wait_for(condition, timeout, what, interval=0.05):
         if time.monotonic() > deadline:
             raise E2EError("timed out after %.1f s waiting for %s" % (timeout, what))
         time.sleep(interval)
+
+
+class TraceReader:
+    def __init__(self, path):
+        self.path = path
+
+    def lines(self, event=None):
+        try:
+            with open(self.path, encoding="utf-8", errors="replace") as f:
+                found = [line.split() for line in f.read().splitlines() if line]
+        except FileNotFoundError:
+            return []
+        return [dict([("event", words[0])] + [w.split("=", 1) for w in words[1:]])
+                for words in found if event is None or words[0] == event]
+
+    def wait(self, event, count=1, timeout=20, **values):
+        def seen():
+            hits = [line for line in self.lines(event) if all(line.get(k) == v for k, v in values.items())]
+            return hits if len(hits) >= count else None
+        return wait_for(seen, timeout, "%d trace line(s) %s %s" % (count, event, values), interval=0.1)
 
 
 def _free_display_number():
@@ -409,6 +438,16 @@ class OtherWindow:
         self.xlib.XCloseDisplay(self.connection)
 
 
+def walk_to_the_goal(game, name, key="Up"):
+    """Holds `key` until the solved screen shows, as a player walks a corridor."""
+    game.key_down(key)
+    try:
+        wait_for(lambda: screen.red_text_at(game.client_pixels(name), -0.6, 0.3), 20,
+                 "the solved screen, walked to with %s" % key, interval=0.2)
+    finally:
+        game.key_up(key)
+
+
 def cpu_ticks(pid):
     """User and system time a process has used, in clock ticks (10 ms here)."""
     with open("/proc/%d/stat" % pid) as f:
@@ -479,6 +518,47 @@ def make_content(root, files=None):
         with open(path, mode) as out:
             out.write(data)
     return folder
+
+
+PALETTE = "w0 0 0\ns200 120 120\ng0 255 0\nf255 255 255\nm170 255 190\n"
+COLOURS = {"#": (0, 0, 0), ".": (255, 255, 255), "S": (200, 120, 120), "G": (0, 255, 0), "m": (170, 255, 190)}
+
+# A straight corridor: the player starts at the bottom looking up the picture.
+CORRIDOR = ["#####", "##G##", "##m##", "##m##", "##m##", "##m##", "##S##", "#####"]
+SECOND = ["#######", "#G...S#", "#######"]
+
+
+def bmp24(rows):
+    """A 24-bit bottom-up BMP of the picture `rows`."""
+    height, width = len(rows), len(rows[0])
+    stride = (width * 3 + 3) & ~3
+    data = bytearray()
+    for row in reversed(rows):
+        line = bytearray()
+        for char in row:
+            r, g, b = COLOURS[char]
+            line += bytes((b, g, r))
+        data += line + b"\0" * (stride - len(line))
+    header = b"BM" + struct.pack("<IHHI", 54 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    return header + info + bytes(data)
+
+
+def png_file(width, height, colour_type, raw, level=6, plte=None):
+    """A PNG of 8-bit samples around `raw`, its filtered rows, in one IDAT."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    header = chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0))
+    return (b"\x89PNG\r\n\x1a\n" + header + (chunk(b"PLTE", plte) if plte else b"") +
+            chunk(b"IDAT", zlib.compress(raw, level)) + chunk(b"IEND", b""))
+
+
+def play_content(ctx):
+    return ctx.content({
+        "Palette.txt": PALETTE,
+        "Labyrinths/a-corridor.bmp": bmp24(CORRIDOR),
+        "Labyrinths/b-second.bmp": bmp24(SECOND),
+    })
 
 
 def read_bytes(path):

@@ -11,7 +11,7 @@ import pytest
 
 import harness
 import screen
-from harness import E2EError
+from harness import E2EError, check
 
 
 # Each build's package: its folder, its program, and its archive's names.
@@ -117,3 +117,19 @@ def test_every_bundled_labyrinth_starts_from_the_package(ctx):
     expected = b"\r\nLabyrinth = %d\r\n" % (len(labyrinths) - 1)
     if expected not in text:
         raise E2EError("Quorvel.ini should hold the last labyrinth played: %r" % text)
+
+
+def test_the_packaged_game_started_elsewhere_finds_its_labyrinths(ctx):
+    folder, _ = package(ctx)
+    installed = os.path.join(ctx.content(), "installed")
+    shutil.copytree(folder, installed)
+    exe = os.path.join(installed, "quorvel.exe" if ctx.build == "windows" else "quorvel")
+    elsewhere = ctx.content()
+    game = ctx.start(elsewhere, exe=exe)
+    game.key("Return")
+    time.sleep(0.4)
+    listing = game.client_pixels("1-list")
+    check(screen.red_text_at(listing, -0.6, 0.1), "the packaged labyrinths listed", "1-list.png")
+    game.quit()
+    check(os.path.exists(os.path.join(installed, "Quorvel.ini")), "the settings written beside the game", "1-list.png")
+    check(not os.listdir(elsewhere), "nothing written where it was started: %r" % os.listdir(elsewhere), "1-list.png")

@@ -6,8 +6,7 @@ import shutil
 import time
 
 import screen
-from harness import read_text, wait_for
-from test_play import check, png_file
+from harness import COLOURS, CORRIDOR, PALETTE, TraceReader, check, png_file, read_text, wait_for, walk_to_the_goal
 
 SIDE = 4096
 COUNT = 500
@@ -87,7 +86,6 @@ def large_palette_png(rows, width=600, height=300):
     """An 8-bit palette PNG of walls with the picture `rows` in its bottom left corner:
     180 KB of rows, so the decoder rebuilds them while the stream still slides through
     its window."""
-    from test_play import COLOURS
     order = sorted(COLOURS)
     field = [["#"] * width for _ in range(height)]
     for y, row in enumerate(rows):
@@ -98,8 +96,6 @@ def large_palette_png(rows, width=600, height=300):
 
 def test_a_name_beyond_ascii_is_listed_played_and_kept(ctx):
     """The labyrinth is also a large palette picture, to be walked as drawn."""
-    from test_command_line import TraceReader
-    from test_play import CORRIDOR, PALETTE, walk_to_the_goal
     name = "\u00c9t\u00e9-\u8ff7\u8def.png"   # Été-迷路.png
     content = ctx.content({"Palette.txt": PALETTE, "Labyrinths/" + name: large_palette_png(CORRIDOR)})
     trace = TraceReader(os.path.join(ctx.artifacts, "trace.txt"))

@@ -2,14 +2,12 @@
 on save without a key, the game's own folder found from elsewhere, and
 --help / --version."""
 import os
-import shutil
 import subprocess
 import time
 
 import harness
 import screen
-from harness import E2EError, wait_for
-from test_play import check, play_content, png_file, walk_to_the_goal
+from harness import TraceReader, check, play_content, png_file, wait_for, walk_to_the_goal
 
 # Colours only the palette beside the picture gives a meaning.
 OWN_PALETTE = "w10 10 10\ns30 60 90\ng0 250 0\nf250 250 250\n"
@@ -24,26 +22,6 @@ def png(rows):
     height, width = len(rows), len(rows[0])
     raw = b"".join(b"\0" + bytes(v for char in row for v in OWN_COLOURS[char]) for row in rows)
     return png_file(width, height, 2, raw)
-
-
-class TraceReader:
-    def __init__(self, path):
-        self.path = path
-
-    def lines(self, event=None):
-        try:
-            with open(self.path, encoding="utf-8", errors="replace") as f:
-                found = [line.split() for line in f.read().splitlines() if line]
-        except FileNotFoundError:
-            return []
-        return [dict([("event", words[0])] + [w.split("=", 1) for w in words[1:]])
-                for words in found if event is None or words[0] == event]
-
-    def wait(self, event, count=1, timeout=20, **values):
-        def seen():
-            hits = [line for line in self.lines(event) if all(line.get(k) == v for k, v in values.items())]
-            return hits if len(hits) >= count else None
-        return wait_for(seen, timeout, "%d trace line(s) %s %s" % (count, event, values), interval=0.1)
 
 
 def test_a_labyrinth_from_elsewhere_plays_traces_and_reloads_on_save(ctx):
@@ -105,23 +83,6 @@ def test_a_labyrinth_from_elsewhere_plays_traces_and_reloads_on_save(ctx):
     check("x.png" in records, "the record kept: %r" % records, "trace.txt")
     settings = open(os.path.join(content, "Quorvel.ini"), "rb").read()
     check(b"Labyrinth = 0\r\n" in settings, "the list's labyrinth index untouched: %r" % settings, "trace.txt")
-
-
-def test_the_packaged_game_started_elsewhere_finds_its_labyrinths(ctx):
-    from test_bundled import package
-    folder, _ = package(ctx)
-    installed = os.path.join(ctx.content(), "installed")
-    shutil.copytree(folder, installed)
-    exe = os.path.join(installed, "quorvel.exe" if ctx.build == "windows" else "quorvel")
-    elsewhere = ctx.content()
-    game = ctx.start(elsewhere, exe=exe)
-    game.key("Return")
-    time.sleep(0.4)
-    listing = game.client_pixels("1-list")
-    check(screen.red_text_at(listing, -0.6, 0.1), "the packaged labyrinths listed", "1-list.png")
-    game.quit()
-    check(os.path.exists(os.path.join(installed, "Quorvel.ini")), "the settings written beside the game", "1-list.png")
-    check(not os.listdir(elsewhere), "nothing written where it was started: %r" % os.listdir(elsewhere), "1-list.png")
 
 
 def test_help_and_version(ctx):

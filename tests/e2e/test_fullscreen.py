@@ -6,8 +6,7 @@ import subprocess
 import time
 
 import screen
-from harness import E2EError, read_bytes, wait_for
-from test_play import check, play_content, walk_to_the_goal
+from harness import E2EError, check, play_content, read_bytes, wait_for, walk_to_the_goal
 
 SCREEN_SIZE = (1600, 1200)   # the shared display's
 

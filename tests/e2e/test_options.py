@@ -3,8 +3,7 @@ walks, and Options.ini keeps what was chosen."""
 import os
 import time
 
-from harness import E2EError, read_bytes, read_text, wait_for
-from test_play import check, play_content, walk_to_the_goal
+from harness import E2EError, check, play_content, read_bytes, read_text, wait_for, walk_to_the_goal
 
 
 def differing_share(a, b):

@@ -1,68 +1,9 @@
 """From the main menu to "Labyrinth solved!" and on to the next labyrinth."""
 import os
-import struct
 import time
-import zlib
 
 import screen
-from harness import E2EError, read_bytes, wait_for
-
-PALETTE = "w0 0 0\ns200 120 120\ng0 255 0\nf255 255 255\nm170 255 190\n"
-COLOURS = {"#": (0, 0, 0), ".": (255, 255, 255), "S": (200, 120, 120), "G": (0, 255, 0), "m": (170, 255, 190)}
-
-# A straight corridor: the player starts at the bottom looking up the picture.
-CORRIDOR = ["#####", "##G##", "##m##", "##m##", "##m##", "##m##", "##S##", "#####"]
-SECOND = ["#######", "#G...S#", "#######"]
-
-
-def bmp24(rows):
-    """A 24-bit bottom-up BMP of the picture `rows`."""
-    height, width = len(rows), len(rows[0])
-    stride = (width * 3 + 3) & ~3
-    data = bytearray()
-    for row in reversed(rows):
-        line = bytearray()
-        for char in row:
-            r, g, b = COLOURS[char]
-            line += bytes((b, g, r))
-        data += line + b"\0" * (stride - len(line))
-    header = b"BM" + struct.pack("<IHHI", 54 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    return header + info + bytes(data)
-
-
-
-def png_file(width, height, colour_type, raw, level=6, plte=None):
-    """A PNG of 8-bit samples around `raw`, its filtered rows, in one IDAT."""
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-    header = chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0))
-    return (b"\x89PNG\r\n\x1a\n" + header + (chunk(b"PLTE", plte) if plte else b"") +
-            chunk(b"IDAT", zlib.compress(raw, level)) + chunk(b"IEND", b""))
-
-
-def play_content(ctx):
-    return ctx.content({
-        "Palette.txt": PALETTE,
-        "Labyrinths/a-corridor.bmp": bmp24(CORRIDOR),
-        "Labyrinths/b-second.bmp": bmp24(SECOND),
-    })
-
-
-def check(condition, what, shot):
-    if not condition:
-        raise E2EError("%s (see %s)" % (what, shot))
-
-
-def walk_to_the_goal(game, name, key="Up"):
-    """Holds `key` until the solved screen shows, as a player walks a corridor."""
-    game.key_down(key)
-    try:
-        wait_for(lambda: screen.red_text_at(game.client_pixels(name), -0.6, 0.3), 20,
-                 "the solved screen, walked to with %s" % key, interval=0.2)
-    finally:
-        game.key_up(key)
-
+from harness import E2EError, check, play_content, read_bytes, walk_to_the_goal
 
 def test_walk_a_corridor_to_its_goal_and_on_to_the_next(ctx):
     content = play_content(ctx)

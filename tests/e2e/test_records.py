@@ -6,8 +6,7 @@ import stat
 import time
 
 import screen
-from harness import SHOWN_TIME, E2EError, read_text, shown_seconds, wait_for
-from test_play import check, play_content, walk_to_the_goal
+from harness import SHOWN_TIME, E2EError, check, play_content, read_text, shown_seconds, wait_for, walk_to_the_goal
 
 def solved_lines(game, name):
     """(time to solve, best, new best?, par) as the solved screen reads."""

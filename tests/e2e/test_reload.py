@@ -3,8 +3,7 @@ one is told over the scene, and a file added to the folder joins the list."""
 import os
 
 import screen
-from harness import wait_for
-from test_play import CORRIDOR, PALETTE, bmp24, check
+from harness import CORRIDOR, PALETTE, bmp24, check, wait_for
 
 # The same corridor with a wall right in front of the start.
 WALLED = ["#####", "##G##", "##m##", "##m##", "##m##", "#####", "##S##", "#####"]

@@ -6,9 +6,7 @@ import subprocess
 import time
 
 import screen
-from harness import E2EError, read_text, wait_for
-from test_command_line import TraceReader
-from test_play import CORRIDOR, PALETTE, bmp24, check, play_content, walk_to_the_goal
+from harness import CORRIDOR, PALETTE, E2EError, TraceReader, bmp24, check, play_content, read_text, wait_for, walk_to_the_goal
 
 
 def verify(ctx, content, replay):

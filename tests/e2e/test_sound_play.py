@@ -6,8 +6,7 @@ import re
 import time
 
 import screen
-from harness import SHOWN_TIME, E2EError, read_bytes, read_text, shown_seconds, wait_for
-from test_play import PALETTE, bmp24, check, play_content
+from harness import PALETTE, SHOWN_TIME, E2EError, bmp24, check, play_content, read_bytes, read_text, shown_seconds, wait_for
 
 # 39 open cells in a straight line: start at the bottom, goal at the top.
 LONG_CORRIDOR = ["#####", "##G##"] + ["##m##"] * 37 + ["##S##", "#####"]

@@ -3,8 +3,7 @@ import os
 import time
 
 import screen
-from harness import E2EError, OtherWindow, cpu_ticks, read_bytes, wait_for
-from test_play import play_content
+from harness import E2EError, OtherWindow, cpu_ticks, play_content, read_bytes, wait_for
 
 DEFAULT_TEXT = (b"[Game]\r\nLabyrinth = 0\r\nSpeedlimit = 10\r\n\r\n[Video]\r\nFullscreen = 0\r\n\r\n"
                 b"[Folders]\r\nImages = Images\\\r\nLabyrinths = Labyrinths\\\r\n\r\n[Window]\r\nSize = 640 480")
