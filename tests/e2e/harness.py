@@ -44,23 +44,26 @@ def wait_for(condition, timeout, what, interval=0.05):
 
 
 class TraceReader:
+    """The game's --trace file: a line an event, its name then key=value words."""
+
     def __init__(self, path):
         self.path = path
 
-    def lines(self, event=None):
+    def lines(self, event=None, since=0):
+        """The lines from the `since`-th on, each with its event and its index."""
         try:
             with open(self.path, encoding="utf-8", errors="replace") as f:
-                found = [line.split() for line in f.read().splitlines() if line]
+                found = [line.split() for line in f.read().split("\n")[:-1] if line]   # not a line half written
         except FileNotFoundError:
             return []
-        return [dict([("event", words[0])] + [w.split("=", 1) for w in words[1:]])
-                for words in found if event is None or words[0] == event]
+        return [dict([("event", words[0]), ("index", k)] + [w.split("=", 1) for w in words[1:]])
+                for k, words in enumerate(found) if k >= since and event in (None, words[0])]
 
-    def wait(self, event, count=1, timeout=20, **values):
+    def wait(self, event, count=1, timeout=20, since=0, interval=0.1, **values):
         def seen():
-            hits = [line for line in self.lines(event) if all(line.get(k) == v for k, v in values.items())]
+            hits = [line for line in self.lines(event, since) if all(line.get(k) == v for k, v in values.items())]
             return hits if len(hits) >= count else None
-        return wait_for(seen, timeout, "%d trace line(s) %s %s" % (count, event, values), interval=0.1)
+        return wait_for(seen, timeout, "%d trace line(s) %s %s" % (count, event, values), interval=interval)
 
 
 def _free_display_number():
@@ -206,14 +209,17 @@ class WineRunner:
 class Game:
     """One run of the game in its own content folder."""
 
-    def __init__(self, runner, content, artifacts, extra_env=None, args=None, exe=None):
+    def __init__(self, runner, content, artifacts, extra_env=None, args=None, exe=None, trace=None):
         self.runner = runner
         self.env = dict(runner.env, **(extra_env or {}))
         self.content = content
         self.artifacts = artifacts
         self.window = None
+        self.trace = TraceReader(trace) if trace else None
+        self.keyed = 0   # the trace's lines before the last key pressed
         self.log = open(os.path.join(artifacts, "game-%s.log" % runner.name), "ab")
-        self.process = subprocess.Popen(runner.command(exe) + list(args or []), cwd=content, env=self.env,
+        args = list(args or []) + (["--trace", runner.path(trace)] if trace else [])
+        self.process = subprocess.Popen(runner.command(exe) + args, cwd=content, env=self.env,
                                         stdout=self.log,
                                         stderr=subprocess.STDOUT, start_new_session=True)
 
@@ -258,7 +264,24 @@ class Game:
         return "" if code is None else " (the game has ended, exit code %s)" % code
 
     def focus(self):
+        """The keyboard to the game, before every key pressed: the trace's lines
+        until then came before that key."""
         xdotool(self.env, "windowfocus", "--sync", self.window)
+        if self.trace:
+            self.keyed = len(self.trace.lines())
+
+    def told(self, event, timeout=20, **values):
+        """The first trace line of `event` with `values` since the last key pressed."""
+        return self.trace.wait(event, since=self.keyed, timeout=timeout, **values)[0]
+
+    def drawn(self, event=None, timeout=20, **values):
+        """Waits until the frame that told `event` since the last key pressed, or
+        else the frame running now, is on screen: a later frame has told a tick
+        (a key's events are told after the ticks of their frame) or a second
+        frame rate, which comes once a second."""
+        since = self.told(event, timeout, **values)["index"] + 1 if event else len(self.trace.lines())
+        wait_for(lambda: (event and self.trace.lines("tick", since)) or len(self.trace.lines("fps", since)) > 1,
+                 timeout, "a frame drawn after %s" % (event or "this moment"))
 
     def key(self, *names, hold=0.08):
         """Taps each key as a person does: held for a few frames, since the
@@ -439,13 +462,16 @@ class OtherWindow:
 
 
 def walk_to_the_goal(game, name, key="Up"):
-    """Holds `key` until the solved screen shows, as a player walks a corridor."""
+    """Holds `key` until the run is solved, as a player walks a corridor; the solved screen shows."""
     game.key_down(key)
     try:
-        wait_for(lambda: screen.red_text_at(game.client_pixels(name), -0.6, 0.3), 20,
-                 "the solved screen, walked to with %s" % key, interval=0.2)
+        game.told("screen", timeout=30, name="solved")
     finally:
         game.key_up(key)
+    game.drawn("screen", name="solved")
+    pixels = game.client_pixels(name)
+    check(screen.red_text_at(pixels, -0.6, 0.3), "the solved screen, walked to with %s" % key, name + ".png")
+    return pixels
 
 
 def cpu_ticks(pid):
@@ -553,12 +579,12 @@ def png_file(width, height, colour_type, raw, level=6, plte=None):
             chunk(b"IDAT", zlib.compress(raw, level)) + chunk(b"IEND", b""))
 
 
-def play_content(ctx):
-    return ctx.content({
-        "Palette.txt": PALETTE,
-        "Labyrinths/a-corridor.bmp": bmp24(CORRIDOR),
-        "Labyrinths/b-second.bmp": bmp24(SECOND),
-    })
+def play_content(ctx, second=True):
+    """The corridor, and a second labyrinth after it."""
+    files = {"Palette.txt": PALETTE, "Labyrinths/a-corridor.bmp": bmp24(CORRIDOR)}
+    if second:
+        files["Labyrinths/b-second.bmp"] = bmp24(SECOND)
+    return ctx.content(files)
 
 
 def read_bytes(path):

@@ -4,7 +4,6 @@ import os
 import shutil
 import subprocess
 import tarfile
-import time
 import zipfile
 
 import pytest
@@ -97,7 +96,6 @@ def test_every_bundled_labyrinth_starts_from_the_package(ctx):
     shutil.copytree(folder, content)
     ctx.contents.append(content)
     game = ctx.start(content)
-    time.sleep(0.3)
     game.key("Return")   # "New Game": the list opens on labyrinth 0
     for index in range(len(labyrinths)):
         if index > 0:
@@ -105,10 +103,10 @@ def test_every_bundled_labyrinth_starts_from_the_package(ctx):
             game.key("Return")   # the list, pointer on the labyrinth just played
             game.key("Down")
         game.key("Return")
-        time.sleep(0.4)
+        game.drawn("start")
         shot = "labyrinth-%02d" % index
         pixels = game.client_pixels(shot)
-        black = screen.share(pixels, lambda p: max(p) < 10)
+        black = screen.share(pixels, screen.is_black)
         if black > 0.5:   # the menus are drawn on black; a started labyrinth is lit and fogged
             raise E2EError("labyrinth %d (%s) did not start (see %s.png)" % (index, labyrinths[index], shot))
     game.quit()
@@ -127,7 +125,7 @@ def test_the_packaged_game_started_elsewhere_finds_its_labyrinths(ctx):
     elsewhere = ctx.content()
     game = ctx.start(elsewhere, exe=exe)
     game.key("Return")
-    time.sleep(0.4)
+    game.drawn("screen", name="list")
     listing = game.client_pixels("1-list")
     check(screen.red_text_at(listing, -0.6, 0.1), "the packaged labyrinths listed", "1-list.png")
     game.quit()
