@@ -1,8 +1,9 @@
 """Drives the real game on a virtual X display: quorvel.exe under Wine, or
-the native Linux build.
+the native Linux build; reads its trace, and makes the pictures it plays.
 
-Every wait is bounded, every process started here is stopped by its id, and
-a failing test leaves its screenshots, logs and content folder behind.
+Every wait is bounded and waits on a condition, mostly a line of the trace;
+every process started here is stopped by its id, and a failing test leaves its
+screenshots, logs, trace and content folder behind.
 """
 import ctypes
 import ctypes.util

@@ -1,5 +1,6 @@
-"""The release package as a player gets it: its layout, and every bundled
-labyrinth started from the list without failure."""
+"""The release package as a player gets it: its layout, every bundled
+labyrinth started from the list without failure, and its game started from
+elsewhere finding its own folder."""
 import os
 import shutil
 import subprocess

@@ -1,6 +1,5 @@
 """The game started with a labyrinth on its command line, its trace, a reload
-on save without a key, the game's own folder found from elsewhere, and
---help / --version."""
+on save without a key, and --help / --version."""
 import os
 import subprocess
 import time

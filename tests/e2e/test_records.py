@@ -5,7 +5,7 @@ import re
 import stat
 
 import screen
-from harness import SHOWN_TIME, E2EError, check, play_content, read_text, shown_seconds, walk_to_the_goal
+from harness import SHOWN_TIME, E2EError, check, play_content, read_text, shown_seconds, wait_for, walk_to_the_goal
 
 def solved_lines(game, name):
     """(time to solve, best, new best?, par) as the solved screen reads."""
@@ -38,12 +38,11 @@ def test_best_times_par_and_the_map(ctx):
     game.key("Escape", "Return", "Up", "Return")   # menu, list, back up to the corridor, play it
     game.drawn("start", file="a-corridor.bmp")
     off = map_pixels(game.client_pixels("3-no-map"))
+    # The run's time goes on meanwhile: the first shot showing the map will do.
     game.key("m")
-    game.drawn()
-    check(map_pixels(game.client_pixels("4-map")) > off + 2000, "the map in its corner", "4-map.png")
+    wait_for(lambda: map_pixels(game.client_pixels("4-map")) > off + 2000, 20, "the map in its corner")
     game.key("m")
-    game.drawn()
-    check(map_pixels(game.client_pixels("5-map-hidden")) <= off + 200, "the map gone again", "5-map-hidden.png")
+    wait_for(lambda: map_pixels(game.client_pixels("5-map-hidden")) <= off + 200, 20, "the map to go")
     walk_to_the_goal(game, "6-walking-again")
     second, best, new, par = solved_lines(game, "7-second-solve")
     # Whole seconds hide which solve was faster; what is shown must agree with itself.
