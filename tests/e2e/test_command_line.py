@@ -54,7 +54,7 @@ def test_a_labyrinth_from_elsewhere_plays_traces_and_reloads_on_save(ctx):
         f.truncate(0)
         f.write(data[:len(data) // 2])
         f.flush()
-        time.sleep(0.3)
+        time.sleep(0.3)   # time for the game to look at the first half
         f.write(data[len(data) // 2:])
     saved = time.monotonic()
     trace.wait("reload", count=2, timeout=5)
