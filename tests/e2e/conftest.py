@@ -124,10 +124,12 @@ class Context:
         return folder
 
     def start(self, content, extra_env=None, args=None, exe=None, first_menu=True):
-        """Starts the game in `content` and waits for its window and the
-        first menu drawn in it: keys sent before the game's first frame all
-        reach that one frame, and several taps of a key become one press."""
-        game = harness.Game(self.runner, content, self.artifacts, extra_env, args, exe)
+        """Starts the game in `content`, its trace kept among the artifacts, and
+        waits for its window and the first menu drawn in it: keys sent before the
+        game's first frame all reach that one frame, and several taps of a key
+        become one press."""
+        trace = os.path.join(self.artifacts, "trace-%d.txt" % len(self.games))
+        game = harness.Game(self.runner, content, self.artifacts, extra_env, args, exe, trace)
         self.games.append(game)
         game.find_window()
         if not first_menu:

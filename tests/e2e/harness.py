@@ -1,17 +1,22 @@
 """Drives the real game on a virtual X display: quorvel.exe under Wine, or
-the native Linux build.
+the native Linux build; reads its trace, and makes the pictures it plays.
 
-Every wait is bounded, every process started here is stopped by its id, and
-a failing test leaves its screenshots, logs and content folder behind.
+Every wait is bounded and waits on a condition, mostly a line of the trace;
+every process started here is stopped by its id, and a failing test leaves its
+screenshots, logs, trace and content folder behind.
 """
 import ctypes
 import ctypes.util
 import os
 import shutil
 import signal
+import struct
 import subprocess
 import tempfile
 import time
+import zlib
+
+import screen
 
 WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver"
@@ -20,6 +25,11 @@ WINDOW_TITLE = "Quorvel by Tavrin"
 
 class E2EError(AssertionError):
     pass
+
+
+def check(condition, what, shot):
+    if not condition:
+        raise E2EError("%s (see %s)" % (what, shot))
 
 
 def wait_for(condition, timeout, what, interval=0.05):
@@ -32,6 +42,29 @@ def wait_for(condition, timeout, what, interval=0.05):
         if time.monotonic() > deadline:
             raise E2EError("timed out after %.1f s waiting for %s" % (timeout, what))
         time.sleep(interval)
+
+
+class TraceReader:
+    """The game's --trace file: a line an event, its name then key=value words."""
+
+    def __init__(self, path):
+        self.path = path
+
+    def lines(self, event=None, since=0):
+        """The lines from the `since`-th on, each with its event and its index."""
+        try:
+            with open(self.path, encoding="utf-8", errors="replace") as f:
+                found = [line.split() for line in f.read().split("\n")[:-1] if line]   # not a line half written
+        except FileNotFoundError:
+            return []
+        return [dict([("event", words[0]), ("index", k)] + [w.split("=", 1) for w in words[1:]])
+                for k, words in enumerate(found) if k >= since and event in (None, words[0])]
+
+    def wait(self, event, count=1, timeout=20, since=0, interval=0.1, **values):
+        def seen():
+            hits = [line for line in self.lines(event, since) if all(line.get(k) == v for k, v in values.items())]
+            return hits if len(hits) >= count else None
+        return wait_for(seen, timeout, "%d trace line(s) %s %s" % (count, event, values), interval=interval)
 
 
 def _free_display_number():
@@ -177,14 +210,17 @@ class WineRunner:
 class Game:
     """One run of the game in its own content folder."""
 
-    def __init__(self, runner, content, artifacts, extra_env=None, args=None, exe=None):
+    def __init__(self, runner, content, artifacts, extra_env=None, args=None, exe=None, trace=None):
         self.runner = runner
         self.env = dict(runner.env, **(extra_env or {}))
         self.content = content
         self.artifacts = artifacts
         self.window = None
+        self.trace = TraceReader(trace) if trace else None
+        self.keyed = 0   # the trace's lines before the last key pressed
         self.log = open(os.path.join(artifacts, "game-%s.log" % runner.name), "ab")
-        self.process = subprocess.Popen(runner.command(exe) + list(args or []), cwd=content, env=self.env,
+        args = list(args or []) + (["--trace", runner.path(trace)] if trace else [])
+        self.process = subprocess.Popen(runner.command(exe) + args, cwd=content, env=self.env,
                                         stdout=self.log,
                                         stderr=subprocess.STDOUT, start_new_session=True)
 
@@ -229,7 +265,24 @@ class Game:
         return "" if code is None else " (the game has ended, exit code %s)" % code
 
     def focus(self):
+        """The keyboard to the game, before every key pressed: the trace's lines
+        until then came before that key."""
         xdotool(self.env, "windowfocus", "--sync", self.window)
+        if self.trace:
+            self.keyed = len(self.trace.lines())
+
+    def told(self, event, timeout=20, **values):
+        """The first trace line of `event` with `values` since the last key pressed."""
+        return self.trace.wait(event, since=self.keyed, timeout=timeout, **values)[0]
+
+    def drawn(self, event=None, timeout=20, **values):
+        """Waits until the frame that told `event` since the last key pressed, or
+        else the frame running now, is on screen: a later frame has told a tick
+        (a key's events are told after the ticks of their frame) or a second
+        frame rate, which comes once a second."""
+        since = self.told(event, timeout, **values)["index"] + 1 if event else len(self.trace.lines())
+        wait_for(lambda: (event and self.trace.lines("tick", since)) or len(self.trace.lines("fps", since)) > 1,
+                 timeout, "a frame drawn after %s" % (event or "this moment"))
 
     def key(self, *names, hold=0.08):
         """Taps each key as a person does: held for a few frames, since the
@@ -409,6 +462,19 @@ class OtherWindow:
         self.xlib.XCloseDisplay(self.connection)
 
 
+def walk_to_the_goal(game, name, key="Up"):
+    """Holds `key` until the run is solved, as a player walks a corridor; the solved screen shows."""
+    game.key_down(key)
+    try:
+        game.told("screen", timeout=30, name="solved")
+    finally:
+        game.key_up(key)
+    game.drawn("screen", name="solved")
+    pixels = game.client_pixels(name)
+    check(screen.red_text_at(pixels, -0.6, 0.3), "the solved screen, walked to with %s" % key, name + ".png")
+    return pixels
+
+
 def cpu_ticks(pid):
     """User and system time a process has used, in clock ticks (10 ms here)."""
     with open("/proc/%d/stat" % pid) as f:
@@ -479,6 +545,47 @@ def make_content(root, files=None):
         with open(path, mode) as out:
             out.write(data)
     return folder
+
+
+PALETTE = "w0 0 0\ns200 120 120\ng0 255 0\nf255 255 255\nm170 255 190\n"
+COLOURS = {"#": (0, 0, 0), ".": (255, 255, 255), "S": (200, 120, 120), "G": (0, 255, 0), "m": (170, 255, 190)}
+
+# A straight corridor: the player starts at the bottom looking up the picture.
+CORRIDOR = ["#####", "##G##", "##m##", "##m##", "##m##", "##m##", "##S##", "#####"]
+SECOND = ["#######", "#G...S#", "#######"]
+
+
+def bmp24(rows):
+    """A 24-bit bottom-up BMP of the picture `rows`."""
+    height, width = len(rows), len(rows[0])
+    stride = (width * 3 + 3) & ~3
+    data = bytearray()
+    for row in reversed(rows):
+        line = bytearray()
+        for char in row:
+            r, g, b = COLOURS[char]
+            line += bytes((b, g, r))
+        data += line + b"\0" * (stride - len(line))
+    header = b"BM" + struct.pack("<IHHI", 54 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    return header + info + bytes(data)
+
+
+def png_file(width, height, colour_type, raw, level=6, plte=None):
+    """A PNG of 8-bit samples around `raw`, its filtered rows, in one IDAT."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    header = chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0))
+    return (b"\x89PNG\r\n\x1a\n" + header + (chunk(b"PLTE", plte) if plte else b"") +
+            chunk(b"IDAT", zlib.compress(raw, level)) + chunk(b"IEND", b""))
+
+
+def play_content(ctx, second=True):
+    """The corridor, and a second labyrinth after it."""
+    files = {"Palette.txt": PALETTE, "Labyrinths/a-corridor.bmp": bmp24(CORRIDOR)}
+    if second:
+        files["Labyrinths/b-second.bmp"] = bmp24(SECOND)
+    return ctx.content(files)
 
 
 def read_bytes(path):

@@ -17,6 +17,15 @@ def is_red(p):
     return p[0] > 180 and p[1] < 80 and p[2] < 80
 
 
+def is_mint(p):
+    """The corridors' tint."""
+    return p[1] > p[0] + 8 and p[1] > p[2] + 4
+
+
+def is_black(p):
+    return max(p) < 10
+
+
 def is_white(p):
     return p[0] > 200 and p[1] > 200 and p[2] > 200
 
@@ -79,3 +88,18 @@ def blank_runs(pixels, x, y, length_px=200):
         else:
             run += 1
     return runs
+
+
+def differing(before, after):
+    """The box around the pixels that differ between two shots of one size, and their count."""
+    width, height, rows_before = before
+    rows_after = after[2]
+    xs, ys = [], []
+    for y in range(height):
+        for x in range(width):
+            if max(abs(a - b) for a, b in zip(rows_before[y][x], rows_after[y][x])) > 24:
+                xs.append(x)
+                ys.append(y)
+    if not xs:
+        return None, 0
+    return (min(xs), min(ys), max(xs), max(ys)), len(xs)

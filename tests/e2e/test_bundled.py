@@ -1,17 +1,17 @@
-"""The release package as a player gets it: its layout, and every bundled
-labyrinth started from the list without failure."""
+"""The release package as a player gets it: its layout, every bundled
+labyrinth started from the list without failure, and its game started from
+elsewhere finding its own folder."""
 import os
 import shutil
 import subprocess
 import tarfile
-import time
 import zipfile
 
 import pytest
 
 import harness
 import screen
-from harness import E2EError
+from harness import E2EError, check
 
 
 # Each build's package: its folder, its program, and its archive's names.
@@ -97,7 +97,6 @@ def test_every_bundled_labyrinth_starts_from_the_package(ctx):
     shutil.copytree(folder, content)
     ctx.contents.append(content)
     game = ctx.start(content)
-    time.sleep(0.3)
     game.key("Return")   # "New Game": the list opens on labyrinth 0
     for index in range(len(labyrinths)):
         if index > 0:
@@ -105,10 +104,10 @@ def test_every_bundled_labyrinth_starts_from_the_package(ctx):
             game.key("Return")   # the list, pointer on the labyrinth just played
             game.key("Down")
         game.key("Return")
-        time.sleep(0.4)
+        game.drawn("start")
         shot = "labyrinth-%02d" % index
         pixels = game.client_pixels(shot)
-        black = screen.share(pixels, lambda p: max(p) < 10)
+        black = screen.share(pixels, screen.is_black)
         if black > 0.5:   # the menus are drawn on black; a started labyrinth is lit and fogged
             raise E2EError("labyrinth %d (%s) did not start (see %s.png)" % (index, labyrinths[index], shot))
     game.quit()
@@ -117,3 +116,19 @@ def test_every_bundled_labyrinth_starts_from_the_package(ctx):
     expected = b"\r\nLabyrinth = %d\r\n" % (len(labyrinths) - 1)
     if expected not in text:
         raise E2EError("Quorvel.ini should hold the last labyrinth played: %r" % text)
+
+
+def test_the_packaged_game_started_elsewhere_finds_its_labyrinths(ctx):
+    folder, _ = package(ctx)
+    installed = os.path.join(ctx.content(), "installed")
+    shutil.copytree(folder, installed)
+    exe = os.path.join(installed, "quorvel.exe" if ctx.build == "windows" else "quorvel")
+    elsewhere = ctx.content()
+    game = ctx.start(elsewhere, exe=exe)
+    game.key("Return")
+    game.drawn("screen", name="list")
+    listing = game.client_pixels("1-list")
+    check(screen.red_text_at(listing, -0.6, 0.1), "the packaged labyrinths listed", "1-list.png")
+    game.quit()
+    check(os.path.exists(os.path.join(installed, "Quorvel.ini")), "the settings written beside the game", "1-list.png")
+    check(not os.listdir(elsewhere), "nothing written where it was started: %r" % os.listdir(elsewhere), "1-list.png")

@@ -6,8 +6,7 @@ import shutil
 import time
 
 import screen
-from harness import read_text, wait_for
-from test_play import check, png_file
+from harness import COLOURS, CORRIDOR, PALETTE, check, png_file, read_text, walk_to_the_goal
 
 SIDE = 4096
 COUNT = 500
@@ -19,18 +18,11 @@ def big_png():
     return png_file(SIDE, SIDE, 2, row * SIDE)
 
 
-def started_in(ctx, content, name):
+def started_in(ctx, content):
     """Seconds from starting the game to its first frame of the main menu, as its trace tells."""
-    trace = os.path.join(ctx.artifacts, name + "-trace.txt")
     began = time.monotonic()
-    game = ctx.start(content, args=["--trace", ctx.runner.path(trace)], first_menu=False)
-
-    def menu_shown():
-        try:
-            return "screen name=menu" in open(trace).read()
-        except FileNotFoundError:
-            return False
-    wait_for(menu_shown, 60, "the first menu in the trace", interval=0.01)
+    game = ctx.start(content, first_menu=False)
+    game.trace.wait("screen", timeout=60, interval=0.01, name="menu")
     return game, time.monotonic() - began
 
 
@@ -42,7 +34,7 @@ def test_five_hundred_large_pictures_start_as_fast_and_end_reaches_the_last(ctx)
     # natively, where one busy moment of the machine would decide the ratio.
     bundled_seconds = None
     for attempt in range(3):
-        game, seconds = started_in(ctx, bundled, "bundled-%d" % attempt)
+        game, seconds = started_in(ctx, bundled)
         game.quit()
         bundled_seconds = seconds if bundled_seconds is None else min(bundled_seconds, seconds)
 
@@ -57,7 +49,7 @@ def test_five_hundred_large_pictures_start_as_fast_and_end_reaches_the_last(ctx)
     shutil.copy(os.path.join(folder, "maze-000.png"), os.path.join(folder, "zz-last.png"))
     collection_seconds = None
     for attempt in range(3):
-        game, seconds = started_in(ctx, collection, "collection-%d" % attempt)
+        game, seconds = started_in(ctx, collection)
         collection_seconds = seconds if collection_seconds is None else min(collection_seconds, seconds)
         if attempt < 2:
             game.quit()
@@ -68,10 +60,10 @@ def test_five_hundred_large_pictures_start_as_fast_and_end_reaches_the_last(ctx)
           % (collection_seconds, bundled_seconds), "0-first-menu.png")
 
     game.key("Return")   # the list, on its first entry
-    time.sleep(0.3)
+    game.drawn("screen", name="list")
     first = [line for line in read_text(game.client_shot("1-list", for_reading=True)).splitlines() if line.strip()]
     game.key("End")      # and its last one
-    time.sleep(0.5)
+    game.drawn()
     last = [line for line in read_text(game.client_shot("2-list-end", for_reading=True)).splitlines() if line.strip()]
     pixels = game.client_pixels("2-list-end-pixels")
     print("  the list's first rows %r, after End %r" % (first, last))
@@ -87,7 +79,6 @@ def large_palette_png(rows, width=600, height=300):
     """An 8-bit palette PNG of walls with the picture `rows` in its bottom left corner:
     180 KB of rows, so the decoder rebuilds them while the stream still slides through
     its window."""
-    from test_play import COLOURS
     order = sorted(COLOURS)
     field = [["#"] * width for _ in range(height)]
     for y, row in enumerate(rows):
@@ -98,20 +89,16 @@ def large_palette_png(rows, width=600, height=300):
 
 def test_a_name_beyond_ascii_is_listed_played_and_kept(ctx):
     """The labyrinth is also a large palette picture, to be walked as drawn."""
-    from test_command_line import TraceReader
-    from test_play import CORRIDOR, PALETTE, walk_to_the_goal
     name = "\u00c9t\u00e9-\u8ff7\u8def.png"   # Été-迷路.png
     content = ctx.content({"Palette.txt": PALETTE, "Labyrinths/" + name: large_palette_png(CORRIDOR)})
-    trace = TraceReader(os.path.join(ctx.artifacts, "trace.txt"))
-    game = ctx.start(content, args=["--trace", ctx.runner.path(trace.path)])
+    game = ctx.start(content)
     game.key("Return")
-    time.sleep(0.3)
+    game.drawn("screen", name="list")
     listing = game.client_pixels("1-list")
     check(screen.red_text_at(listing, -0.6, 0.1), "the labyrinth listed", "1-list.png")
     game.key("Return")
-    trace.wait("start", file=name)
+    game.told("start", file=name)
     walk_to_the_goal(game, "2-solved")
-    trace.wait("solved")
     game.quit()
     with open(os.path.join(content, "Records.txt"), encoding="utf-8") as f:
         records = f.read()

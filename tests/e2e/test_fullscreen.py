@@ -3,11 +3,9 @@ middle of a run, which goes on as it was, and the overlay's text following
 the window when the player asked for that."""
 import os
 import subprocess
-import time
 
 import screen
-from harness import E2EError, read_bytes, wait_for
-from test_play import check, play_content, walk_to_the_goal
+from harness import E2EError, check, play_content, read_bytes, wait_for, walk_to_the_goal
 
 SCREEN_SIZE = (1600, 1200)   # the shared display's
 
@@ -40,11 +38,11 @@ def test_full_screen_and_back_keeps_the_run(ctx, window_manager):
     small = ink_height(game.client_pixels("1-menu-windowed"), -0.6, 0.1)
 
     game.key("Return", "Return")   # into the corridor
-    time.sleep(0.3)
+    game.told("screen", name="play")
     game.key("alt+Return")
     wait_for_size(game, SCREEN_SIZE, "the window over the whole screen after Alt+Enter")
     game.key("Escape")             # the main menu, at the screen's size
-    time.sleep(0.4)
+    game.drawn("screen", name="menu")
     big = ink_height(game.client_pixels("2-menu-full-screen"), -0.6, 0.1)
     print("  text %d pixels high in the window, %d over the screen" % (small, big))
     # 12 and 30 pixels of font: the ink of the capitals grows about twice.

@@ -1,19 +1,13 @@
 """The options page as a player uses it: the picture changes, a rebound key
 walks, and Options.ini keeps what was chosen."""
 import os
-import time
 
-from harness import E2EError, read_bytes, read_text, wait_for
-from test_play import check, play_content, walk_to_the_goal
+import screen
+from harness import E2EError, check, play_content, read_bytes, read_text, wait_for, walk_to_the_goal
 
 
 def differing_share(a, b):
-    """The share of pixels two pictures of one size do not have in common."""
-    width, height, rows_a = a
-    rows_b = b[2]
-    differ = sum(1 for y in range(height) for x in range(width)
-                 if max(abs(p - q) for p, q in zip(rows_a[y][x], rows_b[y][x])) > 24)
-    return differ / float(width * height)
+    return screen.differing(a, b)[1] / float(a[0] * a[1])
 
 
 def test_options_change_the_picture_and_the_keys(ctx):
@@ -25,10 +19,10 @@ def test_options_change_the_picture_and_the_keys(ctx):
     check("Options" in menu_text, "\"Options\" in the main menu, read: %r" % menu_text, "1-main-menu.png")
 
     game.key("Return", "Return")   # play, as the design draws it: 4:3 stretched, 45 degrees
-    time.sleep(0.4)
+    game.drawn("screen", name="play")
     before = game.client_pixels("2-play-standard")
     game.key("Escape", "Down", "Return")   # the main menu, then "Options"
-    time.sleep(0.3)
+    game.drawn("screen", name="options")
     page = read_text(game.client_shot("3-options", for_reading=True))
     check("sensitivity" in page and "Field of view" in page, "the options' rows, read: %r" % page,
           "3-options.png")
@@ -45,7 +39,7 @@ def test_options_change_the_picture_and_the_keys(ctx):
             raise E2EError("Options.ini should hold %r: %r" % (line, written))
 
     game.key("Escape")   # play resumes where it was
-    time.sleep(0.4)
+    game.drawn("screen", name="play")
     after = game.client_pixels("4-play-wide")
     changed = differing_share(before, after)
     print("  %.2f of the picture changed with the field of view and the shape" % changed)
@@ -58,6 +52,27 @@ def test_options_change_the_picture_and_the_keys(ctx):
         raise E2EError("Options.ini was written again without a change")
 
 
+def turn(game, pixels, name):
+    """Moves the mouse `pixels` across; a screenshot once the turn is drawn. A move
+    that lands between a tick's reading of the pointer and its putting the pointer
+    back in the middle is lost: it is made again after a second of frames without it."""
+    yaw = game.trace.lines("tick")[-1]["yaw"]
+    for _ in range(3):
+        since = len(game.trace.lines())
+        game.mouse_move_by(pixels, 0)
+
+        def seen():
+            told = game.trace.lines(since=since)
+            if any(line["event"] == "tick" and line["yaw"] != yaw for line in told):
+                return "turned"
+            return len([line for line in told if line["event"] == "fps"]) > 1 and "lost"
+        if wait_for(seen, 20, "the mouse move seen in the ticks or lost") == "turned":
+            game.drawn()
+            return game.client_pixels(name)
+        print("  a mouse move of %d pixels was lost" % pixels)
+    raise E2EError("three mouse moves of %d pixels did not turn the view" % pixels)
+
+
 def test_twice_the_sensitivity_turns_twice_as_far(ctx):
     """200 pixels right at 0.15 degree per pixel, then 100 back at 0.30: the
     view is where it started, which it is only if the second half turned as
@@ -65,17 +80,13 @@ def test_twice_the_sensitivity_turns_twice_as_far(ctx):
     content = play_content(ctx)
     game = ctx.start(content)
     game.key("Return", "Return")
-    time.sleep(0.4)
+    game.drawn("screen", name="play")   # and the cursor put in the middle of the window
     start = game.client_pixels("1-ahead")
-    game.mouse_move_by(200, 0)
-    time.sleep(0.4)
-    turned = game.client_pixels("2-turned")
+    turned = turn(game, 200, "2-turned")
     game.key("Escape", "Down", "Return", "Right", "Right", "Right")   # Mouse sensitivity: 0.15 to 0.30
     game.key("Escape", "Escape")                                      # and back into the corridor
-    time.sleep(0.4)
-    game.mouse_move_by(-100, 0)
-    time.sleep(0.4)
-    back = game.client_pixels("3-back")
+    game.drawn("screen", name="play")
+    back = turn(game, -100, "3-back")
     away, returned = differing_share(start, turned), differing_share(start, back)
     print("  %.2f of the picture changed turning away, %.3f after turning back" % (away, returned))
     check(away > 0.2, "a turn to the right (%.2f of the pixels changed)" % away, "2-turned.png")

@@ -1,74 +1,14 @@
 """From the main menu to "Labyrinth solved!" and on to the next labyrinth."""
 import os
-import struct
-import time
-import zlib
 
 import screen
-from harness import E2EError, read_bytes, wait_for
-
-PALETTE = "w0 0 0\ns200 120 120\ng0 255 0\nf255 255 255\nm170 255 190\n"
-COLOURS = {"#": (0, 0, 0), ".": (255, 255, 255), "S": (200, 120, 120), "G": (0, 255, 0), "m": (170, 255, 190)}
-
-# A straight corridor: the player starts at the bottom looking up the picture.
-CORRIDOR = ["#####", "##G##", "##m##", "##m##", "##m##", "##m##", "##S##", "#####"]
-SECOND = ["#######", "#G...S#", "#######"]
-
-
-def bmp24(rows):
-    """A 24-bit bottom-up BMP of the picture `rows`."""
-    height, width = len(rows), len(rows[0])
-    stride = (width * 3 + 3) & ~3
-    data = bytearray()
-    for row in reversed(rows):
-        line = bytearray()
-        for char in row:
-            r, g, b = COLOURS[char]
-            line += bytes((b, g, r))
-        data += line + b"\0" * (stride - len(line))
-    header = b"BM" + struct.pack("<IHHI", 54 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    return header + info + bytes(data)
-
-
-
-def png_file(width, height, colour_type, raw, level=6, plte=None):
-    """A PNG of 8-bit samples around `raw`, its filtered rows, in one IDAT."""
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-    header = chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0))
-    return (b"\x89PNG\r\n\x1a\n" + header + (chunk(b"PLTE", plte) if plte else b"") +
-            chunk(b"IDAT", zlib.compress(raw, level)) + chunk(b"IEND", b""))
-
-
-def play_content(ctx):
-    return ctx.content({
-        "Palette.txt": PALETTE,
-        "Labyrinths/a-corridor.bmp": bmp24(CORRIDOR),
-        "Labyrinths/b-second.bmp": bmp24(SECOND),
-    })
-
-
-def check(condition, what, shot):
-    if not condition:
-        raise E2EError("%s (see %s)" % (what, shot))
-
-
-def walk_to_the_goal(game, name, key="Up"):
-    """Holds `key` until the solved screen shows, as a player walks a corridor."""
-    game.key_down(key)
-    try:
-        wait_for(lambda: screen.red_text_at(game.client_pixels(name), -0.6, 0.3), 20,
-                 "the solved screen, walked to with %s" % key, interval=0.2)
-    finally:
-        game.key_up(key)
+from harness import E2EError, check, play_content, read_bytes, walk_to_the_goal
 
 
 def test_walk_a_corridor_to_its_goal_and_on_to_the_next(ctx):
     content = play_content(ctx)
     game = ctx.start(content)
-
-    time.sleep(0.3)
+    game.drawn("screen", name="menu")
     menu = game.client_pixels("1-main-menu")
     check(screen.red_text_at(menu, -0.6, 0.1), "\"New Game\" in red on row 0", "1-main-menu.png")
     check(screen.red_text_at(menu, -0.6, -0.1), "\"Options\" in red on row 1", "1-main-menu.png")
@@ -76,7 +16,7 @@ def test_walk_a_corridor_to_its_goal_and_on_to_the_next(ctx):
     check(screen.pointer_on(menu, 0) and not screen.pointer_on(menu, 1), "white pointer on row 0", "1-main-menu.png")
 
     game.key("Return")
-    time.sleep(0.3)
+    game.drawn("screen", name="list")
     listing = game.client_pixels("2-labyrinth-list")
     check(screen.red_text_at(listing, -0.6, 0.1) and screen.red_text_at(listing, -0.6, -0.1),
           "two labyrinth rows", "2-labyrinth-list.png")
@@ -84,26 +24,25 @@ def test_walk_a_corridor_to_its_goal_and_on_to_the_next(ctx):
     check(screen.pointer_on(listing, 0), "pointer on the first labyrinth", "2-labyrinth-list.png")
 
     game.key("Return")
-    time.sleep(0.3)
+    game.drawn("screen", name="play")
     play = game.client_pixels("3-playing")
     fog = screen.share(play, lambda p: abs(p[0] - 128) < 12 and abs(p[1] - 128) < 12 and abs(p[2] - 128) < 12)
-    mint = screen.share(play, lambda p: p[1] > p[0] + 8 and p[1] > p[2] + 4)
-    black = screen.share(play, lambda p: max(p) < 10)
+    mint = screen.share(play, screen.is_mint)
+    black = screen.share(play, screen.is_black)
     check(fog > 0.05, "grey fog in the distance (%.2f of the picture)" % fog, "3-playing.png")
     check(mint > 0.05, "the corridor's mint tint (%.2f of the picture)" % mint, "3-playing.png")
     check(black < 0.5, "a lit scene, not a black screen", "3-playing.png")
     check(not screen.red_text_at(play, -0.6, 0.1), "no menu over the scene", "3-playing.png")
 
-    walk_to_the_goal(game, "4-solved")
-    solved = game.client_pixels("4-solved")
+    solved = walk_to_the_goal(game, "4-solved")
     check(screen.red_text_at(solved, -0.8, 0.1), "the labyrinth's name", "4-solved.png")
     check(screen.red_text_at(solved, -0.9, -0.1), "the time to solve", "4-solved.png")
 
     game.key("Return")
-    time.sleep(0.3)
+    game.drawn("start", file="b-second.bmp")
     second = game.client_pixels("5-next-labyrinth")
     check(not screen.red_text_at(second, -0.6, 0.3), "the solved screen has gone", "5-next-labyrinth.png")
-    check(screen.share(second, lambda p: max(p) < 10) < 0.5, "the next labyrinth is drawn", "5-next-labyrinth.png")
+    check(screen.share(second, screen.is_black) < 0.5, "the next labyrinth is drawn", "5-next-labyrinth.png")
 
     game.quit()
     text = read_bytes(os.path.join(content, "Quorvel.ini"))
@@ -116,11 +55,12 @@ def test_exit_game_from_the_menu_and_escape_without_a_labyrinth(ctx):
     game = ctx.start(content)
     # Escape with nothing loaded must leave the menu as it is.
     game.key("Escape")
-    time.sleep(0.3)
+    game.drawn()
     menu = game.client_pixels("1-after-escape")
-    check(screen.red_text_at(menu, -0.6, 0.1), "still in the main menu", "1-after-escape.png")
+    check(screen.red_text_at(menu, -0.6, 0.1) and not game.trace.lines("screen", game.keyed), "still in the main menu",
+          "1-after-escape.png")
     game.key("Down", "Down")
-    time.sleep(0.2)
+    game.drawn()
     menu = game.client_pixels("2-exit-pointed")
     check(screen.pointer_on(menu, 2), "pointer on \"Exit Game\"", "2-exit-pointed.png")
     game.key("Return")

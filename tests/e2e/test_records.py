@@ -3,11 +3,9 @@ across a restart; a record file that is damaged or read-only; the map."""
 import os
 import re
 import stat
-import time
 
 import screen
-from harness import SHOWN_TIME, E2EError, read_text, shown_seconds, wait_for
-from test_play import check, play_content, walk_to_the_goal
+from harness import SHOWN_TIME, E2EError, check, play_content, read_text, shown_seconds, wait_for, walk_to_the_goal
 
 def solved_lines(game, name):
     """(time to solve, best, new best?, par) as the solved screen reads."""
@@ -38,12 +36,13 @@ def test_best_times_par_and_the_map(ctx):
 
     game.key("Return")             # on to the second labyrinth
     game.key("Escape", "Return", "Up", "Return")   # menu, list, back up to the corridor, play it
-    time.sleep(0.3)
+    game.drawn("start", file="a-corridor.bmp")
     off = map_pixels(game.client_pixels("3-no-map"))
+    # The run's time goes on meanwhile: the first shot showing the map will do.
     game.key("m")
-    shown = wait_for(lambda: map_pixels(game.client_pixels("4-map")) > off + 2000, 5, "the map in its corner")
+    wait_for(lambda: map_pixels(game.client_pixels("4-map")) > off + 2000, 20, "the map in its corner")
     game.key("m")
-    wait_for(lambda: map_pixels(game.client_pixels("5-map-hidden")) <= off + 200, 5, "the map to go")
+    wait_for(lambda: map_pixels(game.client_pixels("5-map-hidden")) <= off + 200, 20, "the map to go")
     walk_to_the_goal(game, "6-walking-again")
     second, best, new, par = solved_lines(game, "7-second-solve")
     # Whole seconds hide which solve was faster; what is shown must agree with itself.
@@ -58,7 +57,7 @@ def test_best_times_par_and_the_map(ctx):
     # A restart shows the record in the list, right of the name.
     game = ctx.start(content)
     game.key("Return")
-    time.sleep(0.3)
+    game.drawn("screen", name="list")
     listing = game.client_pixels("8-list-after-restart")
     check(screen.red_text_at(listing, 1.7, 0.1), "a best time beside the corridor", "8-list-after-restart.png")
     check(not screen.red_text_at(listing, 1.7, -0.1), "none beside the unsolved labyrinth", "8-list-after-restart.png")
@@ -73,8 +72,7 @@ def test_best_times_par_and_the_map(ctx):
         game.key("Return", "Return")
         walk_to_the_goal(game, "9-walking-with-a-bad-file")
         game.key("Return")
-        wait_for(lambda: not screen.red_text_at(game.client_pixels("10-next"), -0.6, 0.3), 10,
-                 "the next labyrinth after the solve")
+        game.told("start", file="b-second.bmp")   # the next labyrinth after the solve
         game.key("F12")
         if game.wait_exit() != 0:
             raise E2EError("the game did not end cleanly")

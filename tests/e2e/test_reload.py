@@ -3,19 +3,14 @@ one is told over the scene, and a file added to the folder joins the list."""
 import os
 
 import screen
-from harness import wait_for
-from test_play import CORRIDOR, PALETTE, bmp24, check
+from harness import CORRIDOR, bmp24, check, play_content, wait_for
 
 # The same corridor with a wall right in front of the start.
 WALLED = ["#####", "##G##", "##m##", "##m##", "##m##", "#####", "##S##", "#####"]
 
 
-def mint(p):
-    return p[1] > p[0] + 8 and p[1] > p[2] + 4
-
-
 def mint_share(game, name):
-    return screen.share(game.client_pixels(name), mint)
+    return screen.share(game.client_pixels(name), screen.is_mint)
 
 
 def message_pixels(game, name):
@@ -32,7 +27,7 @@ def write(path, data):
 
 
 def test_f5_reads_an_edited_labyrinth_and_finds_a_new_file(ctx):
-    content = ctx.content({"Palette.txt": PALETTE, "Labyrinths/a-corridor.bmp": bmp24(CORRIDOR)})
+    content = play_content(ctx, second=False)
     labyrinth = os.path.join(content, "Labyrinths", "a-corridor.bmp")
     game = ctx.start(content)
     game.key("Return", "Return")   # the list, then the corridor

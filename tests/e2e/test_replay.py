@@ -6,9 +6,7 @@ import subprocess
 import time
 
 import screen
-from harness import E2EError, read_text, wait_for
-from test_command_line import TraceReader
-from test_play import CORRIDOR, PALETTE, bmp24, check, play_content, walk_to_the_goal
+from harness import E2EError, check, play_content, read_text, wait_for, walk_to_the_goal
 
 
 def verify(ctx, content, replay):
@@ -17,29 +15,22 @@ def verify(ctx, content, replay):
     return result.returncode, result.stdout.strip()
 
 
-def start_traced(ctx, content):
-    """The game started in `content` with its trace, and the trace's reader."""
-    trace = TraceReader(os.path.join(ctx.artifacts, "trace.txt"))
-    return ctx.start(content, args=["--trace", ctx.runner.path(trace.path)]), trace
-
-
-def solve_the_first(game, trace):
-    """From the main menu into the first labyrinth of the list, walked up to its goal."""
+def solve_the_first(ctx, content):
+    """The game started in `content`, from its main menu into the first labyrinth of the list, walked up to its goal."""
+    game = ctx.start(content)
     game.key("Return", "Return")
     walk_to_the_goal(game, "1-solved")
-    trace.wait("solved")
+    return game, game.trace
 
 
 def test_a_best_run_is_kept_and_verified(ctx):
     content = play_content(ctx)
-    game, trace = start_traced(ctx, content)
-    solve_the_first(game, trace)
+    game, trace = solve_the_first(ctx, content)
     played = int(trace.lines("tick")[-1]["n"])
 
     # R: the best run again, through the same ticks, then the solved screen.
     game.key("r")
-    trace.wait("start", count=2)
-    time.sleep(0.2)
+    game.drawn("start")
     watching = game.client_pixels("2-watching")
     check(not screen.red_text_at(watching, -0.6, 0.3), "the run shown, not the solved screen", "2-watching.png")
     trace.wait("screen", count=2, name="solved")
@@ -75,36 +66,15 @@ def test_a_best_run_is_kept_and_verified(ctx):
         raise E2EError("verifying wrote into Replays/")
 
 
-def corridor_only(ctx):
-    """The corridor alone, so the solved screen's Enter plays it again."""
-    return ctx.content({"Palette.txt": PALETTE, "Labyrinths/a-corridor.bmp": bmp24(CORRIDOR)})
-
-
-def differing_box(before, after):
-    """The box around the pixels that differ between two shots, and their count."""
-    width, height, rows_before = before
-    rows_after = after[2]
-    xs, ys = [], []
-    for y in range(height):
-        for x in range(width):
-            if max(abs(a - b) for a, b in zip(rows_before[y][x], rows_after[y][x])) > 24:
-                xs.append(x)
-                ys.append(y)
-    if not xs:
-        return None, 0
-    return (min(xs), min(ys), max(xs), max(ys)), len(xs)
-
-
 def test_the_ghost_stands_where_the_best_run_was_and_h_is_no_record(ctx):
-    content = corridor_only(ctx)
-    game, trace = start_traced(ctx, content)
-    solve_the_first(game, trace)
+    content = play_content(ctx, second=False)   # so the solved screen's Enter plays the corridor again
+    game, trace = solve_the_first(ctx, content)
     best = open(os.path.join(content, "Records.txt"), "rb").read()
 
     # Again, walking only part of the way: the ghost, done, waits at the
     # goal a cell or two ahead, inside the fog's reach.
     game.key("Return")
-    trace.wait("start", count=2)
+    game.told("start")
     game.key_down("Up")
     try:
         wait_for(lambda: any(float(t["z"]) < 3.7 for t in trace.lines("tick")[-3:]), 10, "the player half-way")
@@ -116,9 +86,9 @@ def test_the_ghost_stands_where_the_best_run_was_and_h_is_no_record(ctx):
     check(z > 2.2, "the player stopped short of the goal (z %.2f)" % z, "1-solved.png")
     without = game.client_pixels("2-no-ghost")
     game.key("g")
-    time.sleep(0.3)
+    game.drawn()
     with_ghost = game.client_pixels("3-ghost")
-    box, changed = differing_box(without, with_ghost)
+    box, changed = screen.differing(without, with_ghost)
     print("  the ghost at z %.2f changed %d pixels in %r" % (z, changed, box))
     check(box is not None and changed > 200, "the ghost shows ahead", "3-ghost.png")
     width = with_ghost[0]
@@ -129,7 +99,7 @@ def test_the_ghost_stands_where_the_best_run_was_and_h_is_no_record(ctx):
 
     # H: the way on the map; the run that asked is no record.
     game.key("h")
-    time.sleep(0.3)
+    game.drawn()
     hinted = game.client_pixels("4-hint")
     top_right = (with_ghost[0] * 3 // 4, 0, with_ghost[0], with_ghost[1] // 3)
     check(screen.count(hinted, top_right, screen.is_red) > 20, "the way on the map, top right", "4-hint.png")
@@ -148,13 +118,14 @@ def test_an_idle_main_menu_walks_a_bundled_labyrinth_within_par(ctx):
     picture = open(os.path.join(data, "Labyrinths", name), "rb").read()
     content = ctx.content({"Palette.txt": open(os.path.join(data, "Palette.txt")).read(),
                            "Labyrinths/" + name: picture})
-    game, trace = start_traced(ctx, content)
+    game = ctx.start(content)
+    trace = game.trace
     started = time.monotonic()
     start = trace.wait("start", timeout=60)[0]
     idle = time.monotonic() - started
     print("  the autopilot began after %.1f s in the menu" % idle)
     check(idle > 25, "not before 30 s without input (%.1f s)" % idle, "0-first-menu.png")
-    time.sleep(0.5)
+    trace.wait("tick", count=20)
     game.client_pixels("1-autopilot")
     trace.wait("screen", count=2, name="menu", timeout=60)
     ticks = trace.lines("tick")

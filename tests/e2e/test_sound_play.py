@@ -6,8 +6,8 @@ import re
 import time
 
 import screen
-from harness import SHOWN_TIME, E2EError, read_bytes, read_text, shown_seconds, wait_for
-from test_play import PALETTE, bmp24, check, play_content
+from harness import (PALETTE, SHOWN_TIME, E2EError, bmp24, check, play_content, read_bytes, read_text,
+                     shown_seconds, wait_for)
 
 # 39 open cells in a straight line: start at the bottom, goal at the top.
 LONG_CORRIDOR = ["#####", "##G##"] + ["##m##"] * 37 + ["##S##", "#####"]
@@ -61,8 +61,9 @@ def test_slow_frames_walk_at_full_speed_and_a_held_enter_shows_the_solved_screen
     check(walked <= 1.3 * FULL_SPEED_SECONDS + 1.0,
           "the corridor walked in %.1f s, full speed takes %.1f s" % (walked, FULL_SPEED_SECONDS), "1-walking.png")
 
-    time.sleep(0.3)
-    check(solved_screen_shown(game, "3-after-release"), "a release is no press", "3-after-release.png")
+    game.drawn()
+    check(solved_screen_shown(game, "3-after-release") and game.trace.lines("screen")[-1]["name"] == "solved",
+          "a release is no press", "3-after-release.png")
     text = read_text(game.client_shot("4-solved-for-reading", for_reading=True))
     check("Labyrinth solved" in text, "\"Labyrinth solved!\" read with its space: %r" % text, "4-solved.png")
     found = re.search(SHOWN_TIME, text)
@@ -89,18 +90,18 @@ def test_words_are_spaced_and_a_broken_labyrinth_changes_nothing(ctx):
     with open(os.path.join(content, "Labyrinths", "c-broken.png"), "wb") as broken:
         broken.write(b"this file only has the name of a picture")
     game = ctx.start(content)
-
-    time.sleep(0.3)
+    game.drawn("screen", name="menu")
     menu = game.client_pixels("1-main-menu")
     gaps = screen.blank_runs(menu, -0.6, 0.1)
     check(gaps and max(gaps) >= 3, "a gap of blank columns between \"New\" and \"Game\" (gaps %r)" % gaps,
           "1-main-menu.png")
 
     game.key("Return", "Return")   # the list, then the first labyrinth
-    time.sleep(0.3)
+    game.told("screen", name="play")
     game.key("Escape")
+    game.told("screen", name="menu")
     game.key("Return", "Down", "Down", "Return")   # the list, then the broken file
-    time.sleep(0.3)
+    game.drawn("screen", name="menu")
     failed = game.client_pixels("2-failed-load")
     check(screen.red_text_at(failed, -0.6, 0.1), "back in the main menu", "2-failed-load.png")
     check(screen.count(failed, screen.text_box(-2.2, -0.9, failed[0], failed[1], 300), screen.is_red) > 40,
@@ -111,10 +112,10 @@ def test_words_are_spaced_and_a_broken_labyrinth_changes_nothing(ctx):
           "3-message-for-reading.png")
 
     game.key("Escape")   # the labyrinth that was being played goes on
-    time.sleep(0.3)
+    game.drawn("screen", name="play")
     resumed = game.client_pixels("4-resumed")
     check(not screen.red_text_at(resumed, -0.6, 0.1), "no menu over the scene", "4-resumed.png")
-    mint = screen.share(resumed, lambda p: p[1] > p[0] + 8 and p[1] > p[2] + 4)
+    mint = screen.share(resumed, screen.is_mint)
     check(mint > 0.05, "the first corridor's tint (%.2f of the picture)" % mint, "4-resumed.png")
     game.quit()
     text = read_bytes(os.path.join(content, "Quorvel.ini"))

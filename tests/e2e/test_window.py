@@ -3,8 +3,7 @@ import os
 import time
 
 import screen
-from harness import E2EError, OtherWindow, cpu_ticks, read_bytes, wait_for
-from test_play import play_content
+from harness import E2EError, OtherWindow, cpu_ticks, play_content, read_bytes, wait_for
 
 DEFAULT_TEXT = (b"[Game]\r\nLabyrinth = 0\r\nSpeedlimit = 10\r\n\r\n[Video]\r\nFullscreen = 0\r\n\r\n"
                 b"[Folders]\r\nImages = Images\\\r\nLabyrinths = Labyrinths\\\r\n\r\n[Window]\r\nSize = 640 480")
@@ -22,6 +21,12 @@ def settings_text(**values):
 def expect_equal(actual, expected, what):
     if actual != expected:
         raise E2EError("%s: expected %r, got %r" % (what, expected, actual))
+
+
+def used_over(pid, seconds):
+    before = cpu_ticks(pid)
+    time.sleep(seconds)
+    return cpu_ticks(pid) - before
 
 
 def test_defaults_without_settings_file_and_f12(ctx):
@@ -74,20 +79,13 @@ def test_an_unfocused_window_costs_no_cpu(ctx):
     content = play_content(ctx)
     game = ctx.start(content)
     game.key("Return", "Return")   # into the corridor: frames cost the most while playing
-    pid = game.process.pid
-
-    def used_over(seconds):
-        before = cpu_ticks(pid)
-        time.sleep(seconds)
-        return cpu_ticks(pid) - before
-
-    busy = used_over(1.0)
+    busy = used_over(game.process.pid, 1.0)
     if busy == 0:
         raise E2EError("the measurement sees nothing: a focused game used no CPU time in 1 s")
     other = OtherWindow(game.env["DISPLAY"])
     try:
         time.sleep(0.3)   # the focus change reaches the game, which stops at once
-        idle = used_over(2.0)
+        idle = used_over(game.process.pid, 2.0)
     finally:
         other.close()
     print("  CPU ticks: %d in 1 s focused, %d in 2 s unfocused" % (busy, idle))
@@ -110,11 +108,6 @@ def test_still_screens_and_a_frame_limit_spare_the_cpu(ctx):
     # are held to. A hand-edited Options.ini limits play to 30 frames a second;
     # the main menu stays near 60 whatever the limit. The file, unchanged in
     # the game, is not written again.
-    def used_over(pid, seconds):
-        before = cpu_ticks(pid)
-        time.sleep(seconds)
-        return cpu_ticks(pid) - before
-
     game = ctx.start(play_content(ctx))
     game.key("Return", "Return")
     unlimited = used_over(game.process.pid, 2.0)
@@ -125,7 +118,7 @@ def test_still_screens_and_a_frame_limit_spare_the_cpu(ctx):
     with open(os.path.join(content, "Options.ini"), "wb") as f:
         f.write(options)
     game = ctx.start(content)
-    time.sleep(0.3)
+    game.drawn()   # a second of frames: the start is over
     menu = used_over(game.process.pid, 2.0)
     game.key("Return", "Return")
     limited = used_over(game.process.pid, 2.0)

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 struct TempFolder {
     std::filesystem::path path;
@@ -32,6 +34,12 @@ struct TempFolder {
     TempFolder& operator=(const TempFolder&) = delete;
 
     std::string File(const std::string& name) const { return (path / name).string(); }
+    // `bytes` as the file `name`; its path.
+    std::string Write(const std::string& name, const std::vector<unsigned char>& bytes) const
+    {
+        std::ofstream(File(name), std::ios::binary).write((const char*)bytes.data(), std::streamsize(bytes.size()));
+        return File(name);
+    }
     // The folder as the game passes folders around: a prefix ending in its separator.
     std::string Prefix() const { return path.string() + char(std::filesystem::path::preferred_separator); }
 };

@@ -3,14 +3,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "image/bmp_reader.h"
 #include "support/refusal_print.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -504,28 +503,6 @@ TEST(BmpReader, RefusesWhatItCannotRead)
     RowCollector rows;
     EXPECT_EQ(DecodeBmpRows(nullptr, 100, rows), R::BMP_NO_SIGNATURE);
 }
-
-struct TempFolder {
-    std::filesystem::path path;
-    TempFolder()
-    {
-        std::random_device random;
-        path = std::filesystem::temp_directory_path() /
-               ("quorvel_bmp_" + std::to_string(random()) + "_" + std::to_string(random()));
-        std::filesystem::create_directories(path);
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::string Write(const char* name, const Bytes& bytes) const
-    {
-        std::string file = (path / name).string();
-        std::ofstream(file, std::ios::binary).write((const char*)bytes.data(), std::streamsize(bytes.size()));
-        return file;
-    }
-};
 
 TEST(BmpReader, LoadBmpReadsFilesAndRefusesPaths)
 {

@@ -4,14 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "image/image_data.h"
 #include "image/png_decoder.h"
 #include "support/refusal_print.h"
+#include "support/temp_folder.h"
 
 #if QUORVEL_HAVE_ORACLES
 #include <png.h>
@@ -657,27 +656,6 @@ TEST(PngDecoder, HeaderFieldsAreWrittenOnlyOnceAccepted)
 }
 
 // ---- Files on disk -----------------------------------------------------------------
-
-struct TempFolder {
-    std::filesystem::path path;
-    TempFolder()
-    {
-        path = std::filesystem::temp_directory_path() /
-               ("quorvel_png_" + std::to_string(std::rand()) + "_" + std::to_string(std::time(nullptr)));
-        std::filesystem::create_directories(path);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path); }
-    std::string Write(const char* name, const Bytes& bytes) const
-    {
-        std::string file = (path / name).string();
-        std::FILE* f = std::fopen(file.c_str(), "wb");
-        if (f) {
-            if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-            std::fclose(f);
-        }
-        return file;
-    }
-};
 
 TEST(PngDecoder, LoadPngReadsFilesAndLeavesOthersAlone)
 {
