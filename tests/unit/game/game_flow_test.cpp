@@ -1209,6 +1209,75 @@ void SolveStraightUp()
     StartKeyFrame(game.keys);
 }
 
+// Watching is no run of the player's: the solved screen they watched from
+// still shows their own run, a run they paused in the menu is there to resume
+// afterwards, and the watched run's clock ticks at its own Speedlimit.
+TEST_F(Flow, WatchingLeavesThePlayersOwnRunAsItWas)
+{
+    AddLabyrinth("hall.bmp", {"wwwww", "wfgfw", "wfffw", "wfffw", "wfsfw", "wwwww"});
+    AddLabyrinth("room.bmp", {"wwwwww", "wsfffw", "wffffw", "wfffgw", "wwwwww"});
+    game.settings.speedLimitMs = 20;
+    ASSERT_TRUE(StartListedLabyrinth(game, 0));
+    SolveStraightUp();   // the best run, at 20 ms a tick
+    ASSERT_TRUE(IsScreen(SCREEN_SOLVED));
+    const uint32_t bestMs = game.flow.run.solveTimeMs;
+
+    // A slower run shown the way: the solved screen's own numbers.
+    game.settings.speedLimitMs = 10;
+    ASSERT_TRUE(StartListedLabyrinth(game, 0));
+    Press('H');
+    RunPlayTicks(game, 30);
+    SolveStraightUp();
+    ASSERT_TRUE(IsScreen(SCREEN_SOLVED));
+    const uint32_t ownMs = game.flow.run.solveTimeMs;
+    SettlePar(game.flow.run);
+    const uint32_t parMs = game.flow.run.parMs;
+    Press('R');
+    ASSERT_TRUE(game.flow.watching.active);
+    RunPlayTicks(game, 5);
+    EXPECT_EQ(game.flow.run.solveTimeMs, 5 * 20u) << "the watched run's own Speedlimit";
+    while (IsScreen(SCREEN_PLAY)) RunPlayTicks(game, 50);
+    ASSERT_TRUE(IsScreen(SCREEN_SOLVED));
+    EXPECT_EQ(game.flow.run.solveTimeMs, ownMs);
+    EXPECT_TRUE(game.flow.run.assisted);
+    EXPECT_EQ(game.flow.run.parMs, parMs);
+    EXPECT_EQ(game.flow.run.bestMs, bestMs);
+
+    // R on a list row while another labyrinth waits in the menu.
+    ASSERT_TRUE(StartListedLabyrinth(game, 1));
+    NoteKeyEvent(game.keys, KEY_RIGHT, true);
+    StartKeyFrame(game.keys);
+    RunPlayTicks(game, 12);
+    NoteKeyEvent(game.keys, KEY_RIGHT, false);
+    const Player paused = game.player;
+    const uint32_t pausedMs = game.flow.run.solveTimeMs;
+    Press(KEY_ESCAPE);
+    Press(KEY_RETURN);   // New Game: the list, pointing at room.bmp
+    Press(KEY_UP);
+    Press('R');
+    ASSERT_TRUE(game.flow.watching.active);
+    EXPECT_STREQ(SourceName(game.flow.source), "hall.bmp") << "the row's labyrinth is watched";
+    while (IsScreen(SCREEN_PLAY)) RunPlayTicks(game, 50);
+    ASSERT_TRUE(IsScreen(SCREEN_LIST));
+    Press(KEY_ESCAPE);
+    Press(KEY_ESCAPE);
+    ASSERT_TRUE(IsScreen(SCREEN_PLAY)) << "the paused run resumes";
+    EXPECT_STREQ(SourceName(game.flow.source), "room.bmp");
+    EXPECT_EQ(std::memcmp(&game.player, &paused, sizeof paused), 0);
+    EXPECT_EQ(game.flow.run.solveTimeMs, pausedMs);
+
+    // A picture changed since its row was shown is not watched, and costs nothing.
+    Press(KEY_ESCAPE);
+    Press(KEY_RETURN);
+    Press(KEY_UP);
+    WriteBmp(folder / "hall.bmp", {"wwwww", "wfgfw", "wfffw", "wfffw", "wsffw", "wwwww"});
+    Press('R');
+    EXPECT_TRUE(IsScreen(SCREEN_LIST));
+    EXPECT_TRUE(game.flow.labyrinthInProgress);
+    EXPECT_EQ(std::memcmp(&game.player, &paused, sizeof paused), 0);
+}
+
+
 // G shows where the best run stood at this moment of this run; it waits at
 // the goal once its run is over, and goes with a picture of other walls.
 TEST_F(Flow, TheGhostWalksTheBestRunBesideThisOne)
