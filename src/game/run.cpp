@@ -144,8 +144,10 @@ RunOutcome RunTicks(Game& game, uint32_t ticks, uint32_t& ran)
 {
     RunState& run = game.flow.run;
     WatchState& watching = game.flow.watching;
+    // The goal reached by the last tick is met by the next call: the frame
+    // that got there shows it, and a trace tells that tick as it ran.
     for (ran = 0;; ++ran) {
-        if (ReachedGoal(game.player, game.labyrinth)) return RunOutcome::GOAL;
+        if ((ran == 0 || ran < ticks) && ReachedGoal(game.player, game.labyrinth)) return RunOutcome::GOAL;
         if (ran == ticks) return RunOutcome::GOING_ON;
         if (watching.active && watching.tick >= watching.run.ticks.size()) return RunOutcome::OUT_OF_TICKS;
         const TickInput input = watching.active ? watching.run.ticks[watching.tick++]

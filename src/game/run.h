@@ -36,7 +36,8 @@ enum class RunOutcome {
 };
 // The ticks due this frame of play, each run on its own so walls are met
 // tick by tick. The goal is checked before each, so a slow frame never
-// carries the player over it. A watched run's ticks take the place of the
+// carries the player over it (a goal reached by the last tick is met by the
+// next call). A watched run's ticks take the place of the
 // keys and the mouse. `ran` counts the ticks that ran.
 RunOutcome RunTicks(Game& game, uint32_t ticks, uint32_t& ran);
 // The length of a tick: a watched run's own Speedlimit, else the settings'.
