@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/folders.h"
 #include "app/trace.h"
 #include "game/game_flow.h"
 #include "game/tick_pacing.h"
@@ -12,8 +13,7 @@
 #include "render/scene.h"
 #include "render/texture_set.h"
 
-static const char SETTINGS_FILE[] = "Quorvel.ini";
-static const char OPTIONS_FILE[] = "Options.ini";
+static GameFolders folders;   // where the settings, options and the rest are
 // Nothing moves in the menus or on the solved screen: more frames a second
 // than a screen shows would only keep a core busy.
 static const uint32_t STILL_SCREEN_FRAME_LIMIT = 60;
@@ -120,8 +120,11 @@ static uint32_t NowMs()
 static const char* MoveToTheDataFolder(const char* labyrinthFile, char (&absolute)[OUTSIDE_PATH_SIZE])
 {
     if (labyrinthFile && !PlatformAbsolutePath(labyrinthFile, absolute, sizeof absolute)) absolute[0] = '\0';
+    // The installed game goes where it was installed, wherever it is started.
+    FindGameFolders(folders);
+    if (EnterGameFolders(folders, game)) return labyrinthFile ? absolute : nullptr;
     long long size = 0, modified = 0;
-    const bool settingsHere = PlatformFileStamp(SETTINGS_FILE, size, modified);
+    const bool settingsHere = PlatformFileStamp(folders.settingsFile, size, modified);
     if (!PlatformIsFolder("Labyrinths") && !PlatformIsFolder("Images") && !settingsHere) {
         char folder[OUTSIDE_PATH_SIZE];
         if (PlatformProgramFolder(folder, sizeof folder)) PlatformChangeFolder(folder);
@@ -138,17 +141,18 @@ bool StartGame(const CommandLine& commandLine)
     if (commandLine.traceFile && PlatformAbsolutePath(commandLine.traceFile, tracePath, sizeof tracePath))
         OpenTrace(tracePath);
     const char* outside = MoveToTheDataFolder(commandLine.labyrinthFile, labyrinthFile);
+    TraceFolders(folders);
     game.flow.quitRequested = false;
     // The settings come first so that their folders govern this very run;
     // the stored labyrinth index is clamped once the labyrinths are counted.
-    ReadSettings(settings, SETTINGS_FILE);
-    ReadOptions(game.options, OPTIONS_FILE);
+    ReadSettings(settings, folders.settingsFile);
+    ReadOptions(game.options, folders.optionsFile);
     pacing.optionsAsRead = game.options;
     pacing.optionsApplied = game.options;
     SetViewShape(double(game.options.fieldOfView), game.options.keepAspect);
     FindLabyrinths(game.labyrinthList, settings.labyrinthsFolder);
     ForgetLabyrinthHashes(game.records);
-    ReadRecords(RECORDS_FILE, game.records.table);
+    ReadRecords(game.records.file, game.records.table);
     if (!ReadTextureList("Images.txt", settings.imagesFolder)) AddDefaultTextureNames(settings.imagesFolder);
     ClampSelectedLabyrinth(settings, game.labyrinthList.count);
     StartTickClockNow();
@@ -182,7 +186,7 @@ int VerifyReplayFile(const CommandLine& commandLine, std::FILE* out)
     ReplayRefusal refusal = ReadReplay(path, replay);
     uint32_t index = NO_TICK;
     if (refusal == ReplayRefusal::NONE) {
-        ReadSettings(game.settings, SETTINGS_FILE);
+        ReadSettings(game.settings, folders.settingsFile);
         FindLabyrinths(game.labyrinthList, game.settings.labyrinthsFolder);
         ForgetLabyrinthHashes(game.records);
         index = FindListedLabyrinth(game, replay.labyrinthHash);
@@ -289,8 +293,8 @@ static void KeepOptions()
     Options beside = game.options;
     beside.ghost = pacing.optionsAsRead.ghost;
     long long size = 0, modified = 0;
-    if (!SameOptions(beside, pacing.optionsAsRead) || PlatformFileStamp(OPTIONS_FILE, size, modified))
-        WriteOptions(game.options, OPTIONS_FILE);
+    if (!SameOptions(beside, pacing.optionsAsRead) || PlatformFileStamp(folders.optionsFile, size, modified))
+        WriteOptions(game.options, folders.optionsFile);
     pacing.optionsAsRead = game.options;
 }
 
@@ -382,7 +386,7 @@ void PaintFrame()
 void StopGame()
 {
     ReleaseLabyrinth(game.labyrinth);
-    WriteSettings(game.settings, SETTINGS_FILE);
+    WriteSettings(game.settings, folders.settingsFile);
     if (!SameOptions(game.options, pacing.optionsAsRead)) KeepOptions();
     DestroyGlWindow();
     CloseTrace();

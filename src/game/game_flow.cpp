@@ -148,6 +148,9 @@ const char* LabyrinthDisplayName(const Game& game, uint32_t index)
     const char* path = list.paths[index];
     const void* end = std::memchr(path, '\0', LABYRINTH_PATH_SIZE);
     if (end == nullptr) return "";
+    // The player's own labyrinths are named as the bundled ones, without the folder they are in.
+    const size_t own = std::strlen(list.playerFolder);
+    if (own > 0 && std::strncmp(path, list.playerFolder, own) == 0) path += own;
     const size_t pathLength = size_t(static_cast<const char*>(end) - path);
     const char* folder = game.settings.labyrinthsFolder;
     // The listed paths hold the folder part of the value ("Mazes" is a name prefix).
@@ -215,11 +218,11 @@ static void NoteCellUnderPlayer(Game& game)
 }
 
 // The kept best run of the labyrinth whose content has `hash`; false without one.
-static bool ReadBestRun(uint64_t hash, Replay& replay)
+static bool ReadBestRun(const Records& records, uint64_t hash, Replay& replay)
 {
     if (hash == 0) return false;
-    char path[64];
-    ReplayPath(hash, path, sizeof path);
+    char path[PLAYER_PATH_SIZE];
+    ReplayPath(hash, path, sizeof path, records.replayFolder);
     return ReadReplay(path, replay) == ReplayRefusal::NONE && replay.labyrinthHash == hash;
 }
 
@@ -229,7 +232,7 @@ static void LoadGhost(Game& game, uint64_t hash)
     FlowState& flow = game.flow;
     flow.ghost = game.player;
     flow.ghostTick = 0;
-    if (!ReadBestRun(hash, flow.ghostRun)) flow.ghostRun.ticks.clear();
+    if (!ReadBestRun(game.records, hash, flow.ghostRun)) flow.ghostRun.ticks.clear();
 }
 
 // Loads labyrinth `index` and enters play. A labyrinth that cannot be read, or
@@ -303,11 +306,12 @@ static void KeepSolveTime(Game& game)
     flow.newBest = !flow.assisted &&
                    OfferTime(game.records.table, hash, flow.solveTimeMs, LabyrinthDisplayName(game, index));
     flow.bestMs = BestTime(game.records.table, hash);
-    if (flow.newBest) WriteRecords(RECORDS_FILE, game.records.table);
+    if (flow.newBest) WriteRecords(game.records.file, game.records.table);
     // The best run's replay beside the records; a failed write costs only the replay.
-    if (flow.newBest && flow.recordingKept && flow.recording.labyrinthHash == hash && PlatformMakeFolder(REPLAY_FOLDER)) {
-        char path[64];
-        ReplayPath(hash, path, sizeof path);
+    if (flow.newBest && flow.recordingKept && flow.recording.labyrinthHash == hash &&
+        PlatformMakeFolder(game.records.replayFolder)) {
+        char path[PLAYER_PATH_SIZE];
+        ReplayPath(hash, path, sizeof path, game.records.replayFolder);
         WriteReplay(path, flow.recording);
     }
 }
@@ -359,7 +363,7 @@ static bool StartWatching(Game& game, uint32_t index, GameScreen from)
 {
     const uint64_t* hash = HashSlot(game, index);
     Replay replay;
-    if (!hash || !ReadBestRun(*hash, replay)) return false;
+    if (!hash || !ReadBestRun(game.records, *hash, replay)) return false;
     const uint32_t selected = game.settings.selectedLabyrinth;
     const bool outside = game.flow.playingOutside;
     if (!StartLabyrinthAt(game, index)) return false;

@@ -4,9 +4,6 @@
 
 #include "game/game_state.h"
 
-// Best times, beside the settings file.
-const char RECORDS_FILE[] = "Records.txt";
-
 // R: watch the best run of the labyrinth just solved, or of the list's row.
 const unsigned KEY_WATCH = 'R';
 // In play, unless bound to an action: G shows or hides the best run's ghost,

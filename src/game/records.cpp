@@ -5,6 +5,7 @@
 #include <new>
 
 #include "labyrinth/text_lines.h"
+#include "game/replay.h"
 #include "platform/platform.h"
 
 // Longer than any line we write (16 + 10 + a name of up to 127 bytes).
@@ -197,4 +198,19 @@ bool HashStillHolds(const Records& records, const LabyrinthList& list, uint32_t 
 {
     if (k >= list.count || k >= MAX_LABYRINTHS || !records.hashed[k] || !records.hashedStamps[k].exists) return false;
     return SameStamp(records.hashedStamps[k], StampOfFile(list.paths[k]));
+}
+
+bool KeepRecordsIn(Records& records, const char* folder)
+{
+    char file[PLAYER_PATH_SIZE];
+    char replayFolder[PLAYER_PATH_SIZE] = {};
+    // Room is left for a replay's name after its folder.
+    const size_t REPLAY_NAME_ROOM = 32;
+    if (std::snprintf(file, sizeof file, "%sRecords.txt", folder) >= int(sizeof file) ||
+        std::snprintf(replayFolder, sizeof replayFolder - REPLAY_NAME_ROOM, "%s%s", folder, REPLAY_FOLDER) >=
+            int(sizeof replayFolder - REPLAY_NAME_ROOM))
+        return false;
+    std::memcpy(records.file, file, sizeof file);
+    std::memcpy(records.replayFolder, replayFolder, sizeof replayFolder);
+    return true;
 }

@@ -12,6 +12,7 @@
 
 const uint32_t NO_TIME = 0xFFFFFFFFu;   // no route to a goal, or no record
 const unsigned RECORD_NAME_SIZE = LABYRINTH_PATH_SIZE;
+const unsigned PLAYER_PATH_SIZE = 1024;   // bytes, NUL included
 
 struct Record {
     uint64_t hash;
@@ -49,7 +50,14 @@ struct Records {
     // Size and time of each file as it was hashed: a labyrinth chosen from the
     // list is not read a second time when its file is still the one shown.
     FileStamp hashedStamps[MAX_LABYRINTHS];
+    // Where Records.txt and the replays are kept: the current folder, as the
+    // portable game always kept them, or the installed game's data folder.
+    char file[PLAYER_PATH_SIZE] = "Records.txt";
+    char replayFolder[PLAYER_PATH_SIZE] = "Replays";
 };
+// Keeps the records and replays in `folder` (ending in its separator; ""
+// the current folder). False, and nothing changed, when a path would not fit.
+bool KeepRecordsIn(Records& records, const char* folder);
 // The file's size and last write, without reading it.
 FileStamp StampOfFile(const char* path);
 // Row k's hash taken now, with its file's stamp.

@@ -194,8 +194,8 @@ ReplayRefusal ReadReplay(const char* path, Replay& replay)
     return DecodeReplay(bytes.data(), bytes.size(), replay);
 }
 
-void ReplayPath(uint64_t labyrinthHash, char* path, size_t size)
+void ReplayPath(uint64_t labyrinthHash, char* path, size_t size, const char* folder)
 {
-    std::snprintf(path, size, "%s\\%016llx.qrp", REPLAY_FOLDER, (unsigned long long)labyrinthHash);
+    std::snprintf(path, size, "%s\\%016llx.qrp", folder, (unsigned long long)labyrinthHash);
     PlatformLocalPath(path);
 }

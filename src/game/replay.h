@@ -38,5 +38,6 @@ ReplayRefusal DecodeReplay(const unsigned char* data, size_t size, Replay& repla
 // Through a temporary file and a rename; false (any old file intact) when it cannot.
 bool WriteReplay(const char* path, const Replay& replay);
 ReplayRefusal ReadReplay(const char* path, Replay& replay);
-// "Replays/0123456789abcdef.qrp" in the platform's spelling.
-void ReplayPath(uint64_t labyrinthHash, char* path, size_t size);
+// "Replays/0123456789abcdef.qrp" in the platform's spelling, or the same in
+// another folder of replays.
+void ReplayPath(uint64_t labyrinthHash, char* path, size_t size, const char* folder = REPLAY_FOLDER);
