@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "labyrinth/text_lines.h"
 #include "game/replay.h"
+#include "labyrinth/text_lines.h"
 #include "platform/platform.h"
 
 // Longer than any line we write (16 + 10 + a name of up to 127 bytes).
