@@ -36,30 +36,15 @@ def corridor_bmp():
             struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0) + data)
 
 
-def trace_lines(path, event):
-    """The trace's lines of one event, as dicts of their key=value words."""
-    try:
-        with open(path, encoding="utf-8") as f:
-            lines = f.read().splitlines()
-    except FileNotFoundError:
-        return []
-    return [dict(re.findall(r"(\w+)=(\S*)", line)) for line in lines if line.split(" ", 1)[0] == event]
-
-
-def wait_trace(path, event, timeout=30, **values):
+def wait_trace(path, pattern, timeout=30):
+    """The first line of the trace that matches `pattern` (a regular
+    expression from the line's start), once written."""
     def seen():
-        return [line for line in trace_lines(path, event) if all(line.get(k) == v for k, v in values.items())]
-    return wait_for(seen, timeout, "the trace line %s %s" % (event, values), interval=0.1)[0]
-
-
-def trace_folders(path):
-    """config and data of the trace's folders line: paths may hold spaces."""
-    line = wait_for(lambda: [l for l in open(path, encoding="utf-8").read().splitlines() if l.startswith("folders ")]
-                    if os.path.exists(path) else None, 30, "the trace's folders line")[0]
-    found = re.match(r"folders config=(.*) data=(.*)$", line)
-    if not found:
-        raise E2EError("a folders line without its two folders: %r" % line)
-    return found.group(1), found.group(2)
+        if not os.path.exists(path):
+            return None
+        with open(path, encoding="utf-8") as f:
+            return next((m for m in map(re.compile(pattern).match, f.read().splitlines()) if m), None)
+    return wait_for(seen, timeout, "the trace line %r" % pattern, interval=0.1)
 
 
 def packages(ctx):
@@ -73,7 +58,7 @@ def packages(ctx):
 def solve_own_labyrinth(game, trace, own_folder, owner=None):
     """From the main menu: the player's new labyrinth found with F5, chosen as
     the last of the list, walked to its goal."""
-    wait_trace(trace, "screen", name="menu")
+    wait_trace(trace, r"screen name=menu$")
     path = os.path.join(own_folder, OWN_LABYRINTH)
     with open(path, "wb") as f:
         f.write(corridor_bmp())
@@ -81,12 +66,12 @@ def solve_own_labyrinth(game, trace, own_folder, owner=None):
         os.chown(path, owner.pw_uid, owner.pw_gid)
     game.key("F5")        # the menu looks in the labyrinth folders again
     game.key("Return")    # "New Game": the list
-    wait_trace(trace, "screen", name="list")
+    wait_trace(trace, r"screen name=list$")
     game.key("End", "Return")
-    wait_trace(trace, "start", file=OWN_LABYRINTH)
+    wait_trace(trace, r"start file=%s " % re.escape(OWN_LABYRINTH))
     game.key_down("Up")
     try:
-        wait_trace(trace, "solved", timeout=20)
+        wait_trace(trace, r"solved ", timeout=20)
     finally:
         game.key_up("Up")
     game.quit()
@@ -142,7 +127,7 @@ def test_the_debian_package_is_played_by_a_new_user_and_removed_leaving_their_fi
                             args=["--trace", trace])
         ctx.games.append(game)
         game.find_window()
-        config, data = trace_folders(trace)
+        config, data = wait_trace(trace, r"folders config=(.*) data=(.*)$").groups()
         if (config, data) != (os.path.join(user.pw_dir, ".config", "quorvel"),
                               os.path.join(user.pw_dir, ".local", "share", "quorvel")):
             raise E2EError("not the XDG defaults of %s: config=%s data=%s" % (name, config, data))
@@ -194,6 +179,11 @@ def shortcut_target(path):
     return data[start:data.index(b"\0", start)].decode("latin-1")
 
 
+def windows_folder(env, variable):
+    return subprocess.run([harness.WINE, "cmd", "/c", "echo", "%%%s%%" % variable], env=env, stdout=subprocess.PIPE,
+                          text=True, timeout=60).stdout.strip()
+
+
 def registry_value(env, key, value):
     out = subprocess.run([harness.WINE, "reg", "query", key, "/v", value], env=env, stdout=subprocess.PIPE,
                          text=True, timeout=60).stdout
@@ -213,13 +203,10 @@ def test_the_windows_installer_is_played_from_the_start_menu_and_uninstalled_lea
     location = registry_value(env, key, "InstallLocation")
     uninstall = registry_value(env, key, "QuietUninstallString")
     program_folder = wine_path(env, location or "")
-    local = subprocess.run([harness.WINE, "cmd", "/c", "echo", "%LOCALAPPDATA%"], env=env, stdout=subprocess.PIPE,
-                           text=True, timeout=60).stdout.strip()
+    local = windows_folder(env, "LOCALAPPDATA")
     if location != local + r"\Programs\Quorvel" or not os.path.exists(os.path.join(program_folder, "quorvel.exe")):
         raise E2EError("not installed in %s\\Programs\\Quorvel: %r" % (local, location))
-    start_menu = subprocess.run([harness.WINE, "cmd", "/c", "echo", "%APPDATA%"], env=env, stdout=subprocess.PIPE,
-                                text=True, timeout=60).stdout.strip() + r"\Microsoft\Windows\Start Menu\Programs"
-    shortcut = start_menu + r"\Quorvel.lnk"
+    shortcut = windows_folder(env, "APPDATA") + r"\Microsoft\Windows\Start Menu\Programs\Quorvel.lnk"
 
     trace = os.path.join(ctx.artifacts, "trace.txt")
     target = shortcut_target(wine_path(env, shortcut))
@@ -227,7 +214,7 @@ def test_the_windows_installer_is_played_from_the_start_menu_and_uninstalled_lea
         raise E2EError("the Start menu entry starts %r" % target)
     game = ctx.start(ctx.content(), exe=wine_path(env, target), first_menu=False,
                      args=["--trace", ctx.runner.path(trace)])
-    config, data = trace_folders(trace)
+    config, data = wait_trace(trace, r"folders config=(.*) data=(.*)$").groups()
     appdata = wine_path(env, config)
     if config != data or not config.endswith(r"\AppData\Roaming\Quorvel"):
         raise E2EError("not %%APPDATA%%\\Quorvel: config=%s data=%s" % (config, data))
