@@ -10,6 +10,7 @@ packages=(
   wine64 xvfb xdotool x11-utils imagemagick openbox
   zlib1g-dev libpng-dev libdeflate-dev libstb-dev
   clang libclang-rt-14-dev zip fonts-liberation tesseract-ocr tesseract-ocr-eng python3-pytest
+  nsis dpkg-dev lintian appstream desktop-file-utils
 )
 
 missing=()

@@ -3,7 +3,9 @@
 # native unit and tool tests, the same under ASan+UBSan, the unit tests and
 # quorvel-tool.exe cross-built for Windows under Wine, the end-to-end tests of
 # the real game on a virtual display (quorvel.exe under Wine and the native
-# Linux build), a whole native game under ASan+UBSan, and a bounded fuzzing run.
+# Linux build; the Debian package and the Windows installer installed and
+# played), a whole native game under ASan+UBSan, Debian's checks of the
+# package, and a bounded fuzzing run.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh || exit 1
@@ -82,6 +84,23 @@ e2e_sanitized() {
     --native tests/e2e/sanitized_game.sh --artifacts out/e2e-asan-artifacts
 }
 
+# The Debian package as Debian's own checks see it. lintian fails on errors
+# only; the warning it gives (quorvel-tool in /usr/bin from a package of the
+# games section) is the layout asked for.
+packages() {
+  local deb root result
+  scripts/package.sh >/dev/null || return 1
+  deb=$(ls out/quorvel_*_amd64.deb)
+  root=$(mktemp -d /tmp/quorvel-deb-XXXXXX)
+  dpkg-deb -x "$deb" "$root" &&
+    lintian --fail-on error "$deb" &&
+    appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml &&
+    desktop-file-validate "$root"/usr/share/applications/*.desktop
+  result=$?
+  rm -rf "$root"
+  return $result
+}
+
 fuzz() {
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_FUZZ=ON \
     -DQUORVEL_TESTS=OFF >/dev/null &&
@@ -99,6 +118,7 @@ prepare_wine
 step "windows-unit: the unit and tool tests under Wine" windows_unit
 step "e2e: quorvel.exe under Wine and the native game" e2e
 step "e2e: a whole native game under ASan and UBSan" e2e_sanitized
+step "packages: lintian, appstreamcli and desktop-file-validate" packages
 step "fuzzing, ${fuzz_seconds} s per target" fuzz
 if [ -x build/bench/quorvel_bench ]; then
   step "benchmark, quick mode" bench

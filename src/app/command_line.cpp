@@ -16,8 +16,7 @@ const char USAGE_TEXT[] =
     "  --help         show this text\n"
     "  --version      show the game's version\n"
     "\n"
-    "Without FILE the game opens its main menu. It keeps its files in the folder\n"
-    "it is started from, or in its own folder when that one holds no labyrinths.\n";
+    "Without FILE the game opens its main menu.\n";
 
 const char VERSION_TEXT[] = "Quorvel 1.0.0\n";
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/folders.h"
 #include "app/trace.h"
 #include "game/game_flow.h"
 #include "game/tick_pacing.h"
@@ -21,6 +22,7 @@ static const uint32_t STILL_SCREEN_FRAME_LIMIT = 60;
 static const uint32_t MAX_CATCH_UP_MS = 250;
 
 static Game game;
+static GameFolders folders;   // where the settings, options and the rest are
 
 // What only the loop around the game knows.
 struct Pacing {
@@ -103,18 +105,6 @@ static uint32_t NowMs()
     return uint32_t(PlatformCounter() / (ticksPerMs > 0 ? ticksPerMs : 1));
 }
 
-const char* MoveToTheDataFolder(const char* file, char (&absolute)[SOURCE_PATH_SIZE])
-{
-    if (file && !PlatformAbsolutePath(file, absolute, sizeof absolute)) absolute[0] = '\0';
-    long long size = 0, modified = 0;
-    const bool settingsHere = PlatformFileStamp(SETTINGS_FILE, size, modified);
-    if (!PlatformIsFolder("Labyrinths") && !PlatformIsFolder("Images") && !settingsHere) {
-        char folder[SOURCE_PATH_SIZE];
-        if (PlatformProgramFolder(folder, sizeof folder)) PlatformChangeFolder(folder);
-    }
-    return file ? absolute : nullptr;
-}
-
 bool StartGame(const CommandLine& commandLine)
 {
     Settings& settings = game.settings;
@@ -123,18 +113,19 @@ bool StartGame(const CommandLine& commandLine)
     if (commandLine.traceFile && PlatformAbsolutePath(commandLine.traceFile, tracePath, sizeof tracePath))
         OpenTraceFile(tracePath);
     char labyrinthFile[SOURCE_PATH_SIZE];
-    const char* outside = MoveToTheDataFolder(commandLine.labyrinthFile, labyrinthFile);
+    const char* outside = MoveToTheDataFolder(folders, game, commandLine.labyrinthFile, labyrinthFile);
+    TraceFolders(folders);
     game.flow.quitRequested = false;
     // The settings come first so that their folders govern this very run;
     // the stored labyrinth index is clamped once the labyrinths are counted.
-    ReadSettings(settings, SETTINGS_FILE);
-    ReadOptions(game.options, OPTIONS_FILE);
+    ReadSettings(settings, folders.settingsFile);
+    ReadOptions(game.options, folders.optionsFile);
     pacing.optionsAsRead = game.options;
     pacing.optionsApplied = game.options;
     SetViewShape(double(game.options.fieldOfView), game.options.keepAspect);
     FindLabyrinths(game.labyrinthList, settings.labyrinthsFolder);
     ForgetLabyrinthHashes(game.records);
-    ReadRecords(RECORDS_FILE, game.records.table);
+    ReadRecords(game.records.file, game.records.table);
     if (!ReadTextureList("Images.txt", settings.imagesFolder)) AddDefaultTextureNames(settings.imagesFolder);
     ClampSelectedLabyrinth(settings, game.labyrinthList.count);
     StartTickClockNow();
@@ -176,7 +167,7 @@ static void FollowOptions()
     FitTextHeight(TextPixelHeight(options.textSize, glWindow.projectionHeight));
     applied = options;
     const bool onOptionPages = game.flow.screen == SCREEN_OPTIONS || game.flow.screen == SCREEN_KEYS;
-    if (!onOptionPages) KeepOptions(options, pacing.optionsAsRead, OPTIONS_FILE);
+    if (!onOptionPages) KeepOptions(options, pacing.optionsAsRead, folders.optionsFile);
 }
 
 // Alt+Enter or F11, in every screen. The game goes on as it was; the
@@ -251,8 +242,8 @@ void StopGame()
 {
     ReleaseLabyrinth(game.labyrinth);
     ReleaseLabyrinth(game.flow.watching.saved.labyrinth);
-    WriteSettings(game.settings, SETTINGS_FILE);
-    KeepOptions(game.options, pacing.optionsAsRead, OPTIONS_FILE);
+    WriteSettings(game.settings, folders.settingsFile);
+    KeepOptions(game.options, pacing.optionsAsRead, folders.optionsFile);
     DestroyGlWindow();
     CloseTraceFile();
 }

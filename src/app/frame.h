@@ -23,12 +23,6 @@ bool StartGame(const CommandLine& commandLine = CommandLine{});
 // reaches the goal at its recorded tick, 1 otherwise (a refused file included).
 int VerifyReplayFile(const CommandLine& commandLine, std::FILE* out);
 
-// Started from a shortcut, a file manager or a terminal elsewhere, the game
-// uses its own folder for its files; a folder with labyrinths or textures of
-// its own, or settings naming other folders, is the player's choice and is
-// kept. `file` (a path given on the command line, or null) is made
-// independent of the folder first; returns it so, or null.
-const char* MoveToTheDataFolder(const char* file, char (&absolute)[SOURCE_PATH_SIZE]);
 
 // One frame: this frame's keys, the ticks due while playing, the flow keys,
 // drawing, the buffer swap and the rest of the frame slept out (see the frame

@@ -1,18 +1,20 @@
 #include <cstdio>
 
+#include "app/folders.h"
 #include "app/frame.h"
 #include "game/game_flow.h"
 
 int VerifyReplayFile(const CommandLine& commandLine, std::FILE* out)
 {
     Game& game = TheGame();
-    char replayPath[SOURCE_PATH_SIZE];
-    const char* path = MoveToTheDataFolder(commandLine.replayFile, replayPath);
+    GameFolders folders;
+    char replayPath[FOLDER_PATH_SIZE];
+    const char* path = MoveToTheDataFolder(folders, game, commandLine.replayFile, replayPath);
     Replay replay;
     ReplayRefusal refusal = ReadReplay(path, replay);
     uint32_t index = NOT_LISTED;
     if (refusal == ReplayRefusal::NONE) {
-        ReadSettings(game.settings, SETTINGS_FILE);
+        ReadSettings(game.settings, folders.settingsFile);
         FindLabyrinths(game.labyrinthList, game.settings.labyrinthsFolder);
         ForgetLabyrinthHashes(game.records);
         index = FindListedLabyrinth(game.records, game.labyrinthList, replay.labyrinthHash);

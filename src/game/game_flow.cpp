@@ -107,7 +107,7 @@ static void EndWatching(Game& game)
 static bool StartWatching(Game& game, const LabyrinthSource& source, GameScreen from)
 {
     Replay replay;
-    if (!ReadBestRun(source.hash, replay)) return false;
+    if (!ReadBestRun(game.records.replayFolder, source.hash, replay)) return false;
     PutRunAside(game);
     const LabyrinthRefusal refusal = StartRun(game, source);
     // A picture changed on disk since its hash was taken is no longer the one that was run.

@@ -18,6 +18,9 @@ const char* ListedName(const LabyrinthList& list, const Settings& settings, uint
     const char* path = list.paths[index];
     const void* end = std::memchr(path, '\0', LABYRINTH_PATH_SIZE);
     if (end == nullptr) return "";
+    // The player's own labyrinths are named as the bundled ones, without the folder they are in.
+    const size_t own = std::strlen(list.playerFolder);
+    if (own > 0 && std::strncmp(path, list.playerFolder, own) == 0) path += own;
     const size_t pathLength = size_t(static_cast<const char*>(end) - path);
     const char* folder = settings.labyrinthsFolder;
     // The listed paths hold the folder part of the value ("Mazes" is a name prefix).

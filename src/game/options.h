@@ -28,8 +28,6 @@ struct Options {
     bool ghost = false;              // G in play: the best run shown beside this one
 };
 
-const char OPTIONS_FILE[] = "Options.ini";
-
 void ReadOptions(Options& options, const char* path);
 // Through the one atomic writer; false (the old file intact) when it cannot.
 bool WriteOptions(const Options& options, const char* path);

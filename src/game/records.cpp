@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "game/replay.h"
 #include "image/image_reader.h"
 #include "labyrinth/text_lines.h"
 #include "platform/platform.h"
@@ -185,4 +186,19 @@ void NoteLabyrinthHash(Records& records, uint32_t k, uint64_t hash)
     if (k >= MAX_LABYRINTHS) return;
     records.labyrinthHashes[k] = hash;
     records.hashed[k] = true;
+}
+
+bool KeepRecordsIn(Records& records, const char* folder)
+{
+    char file[PLAYER_PATH_SIZE];
+    char replayFolder[PLAYER_PATH_SIZE] = {};
+    // Room is left for a replay's name after its folder.
+    const size_t REPLAY_NAME_ROOM = 32;
+    if (std::snprintf(file, sizeof file, "%sRecords.txt", folder) >= int(sizeof file) ||
+        std::snprintf(replayFolder, sizeof replayFolder - REPLAY_NAME_ROOM, "%s%s", folder, REPLAY_FOLDER) >=
+            int(sizeof replayFolder - REPLAY_NAME_ROOM))
+        return false;
+    std::memcpy(records.file, file, sizeof file);
+    std::memcpy(records.replayFolder, replayFolder, sizeof replayFolder);
+    return true;
 }

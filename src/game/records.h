@@ -11,6 +11,7 @@
 
 const uint32_t NO_TIME = 0xFFFFFFFFu;   // no route to a goal, or no record
 const unsigned RECORD_NAME_SIZE = LABYRINTH_PATH_SIZE;
+const unsigned PLAYER_PATH_SIZE = 1024;   // bytes, NUL included
 
 struct Record {
     uint64_t hash;
@@ -45,7 +46,14 @@ struct Records {
     RecordTable table;
     uint64_t labyrinthHashes[MAX_LABYRINTHS] = {};
     bool hashed[MAX_LABYRINTHS] = {};
+    // Where Records.txt and the replays are kept: the current folder, as the
+    // portable game always kept them, or the installed game's data folder.
+    char file[PLAYER_PATH_SIZE] = "Records.txt";
+    char replayFolder[PLAYER_PATH_SIZE] = "Replays";
 };
+// Keeps the records and replays in `folder` (ending in its separator; ""
+// the current folder). False, and nothing changed, when a path would not fit.
+bool KeepRecordsIn(Records& records, const char* folder);
 // Row k's hash taken now.
 void HashLabyrinth(Records& records, const LabyrinthList& list, uint32_t k);
 // Row k's hash as a start has just read its picture.

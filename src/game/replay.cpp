@@ -194,16 +194,16 @@ ReplayRefusal ReadReplay(const char* path, Replay& replay)
     return DecodeReplay(bytes.data(), bytes.size(), replay);
 }
 
-void ReplayPath(uint64_t labyrinthHash, char* path, size_t size)
+void ReplayPath(uint64_t labyrinthHash, char* path, size_t size, const char* folder)
 {
-    std::snprintf(path, size, "%s\\%016llx.qrp", REPLAY_FOLDER, (unsigned long long)labyrinthHash);
+    std::snprintf(path, size, "%s\\%016llx.qrp", folder, (unsigned long long)labyrinthHash);
     PlatformLocalPath(path);
 }
 
-bool ReadBestRun(uint64_t hash, Replay& replay)
+bool ReadBestRun(const char* folder, uint64_t hash, Replay& replay)
 {
     if (hash == 0) return false;
-    char path[64];
-    ReplayPath(hash, path, sizeof path);
+    char path[1024];
+    ReplayPath(hash, path, sizeof path, folder);
     return ReadReplay(path, replay) == ReplayRefusal::NONE && replay.labyrinthHash == hash;
 }

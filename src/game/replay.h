@@ -38,7 +38,9 @@ ReplayRefusal DecodeReplay(const unsigned char* data, size_t size, Replay& repla
 // Through a temporary file and a rename; false (any old file intact) when it cannot.
 bool WriteReplay(const char* path, const Replay& replay);
 ReplayRefusal ReadReplay(const char* path, Replay& replay);
-// "Replays/0123456789abcdef.qrp" in the platform's spelling.
-void ReplayPath(uint64_t labyrinthHash, char* path, size_t size);
-// The kept best run of the labyrinth whose content has `hash`; false without one.
-bool ReadBestRun(uint64_t hash, Replay& replay);
+// "Replays/0123456789abcdef.qrp" in the platform's spelling, or the same in
+// another folder of replays.
+void ReplayPath(uint64_t labyrinthHash, char* path, size_t size, const char* folder = REPLAY_FOLDER);
+// The kept best run, in `folder`, of the labyrinth whose content has `hash`;
+// false without one.
+bool ReadBestRun(const char* folder, uint64_t hash, Replay& replay);

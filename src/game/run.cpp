@@ -70,7 +70,7 @@ LabyrinthRefusal StartRun(Game& game, const LabyrinthSource& source)
     run.recordingKept = flow.source.hash != 0;
     // The best run of this labyrinth, to run beside this one.
     run.ghost.pose = game.player;
-    if (!ReadBestRun(flow.source.hash, run.ghost.best)) run.ghost.best.ticks.clear();
+    if (!ReadBestRun(game.records.replayFolder, flow.source.hash, run.ghost.best)) run.ghost.best.ticks.clear();
     flow.screen = SCREEN_PLAY;
     flow.labyrinthInProgress = true;
     return {};
@@ -178,11 +178,12 @@ void KeepRunRecord(Game& game)
     run.newBest = !run.assisted && OfferTime(game.records.table, source.hash, run.solveTimeMs, SourceName(source));
     run.bestMs = BestTime(game.records.table, source.hash);
     if (!run.newBest) return;
-    WriteRecords(RECORDS_FILE, game.records.table);
+    WriteRecords(game.records.file, game.records.table);
     // The best run's replay beside the records; a failed write costs only the replay.
-    if (run.recordingKept && run.recording.labyrinthHash == source.hash && PlatformMakeFolder(REPLAY_FOLDER)) {
-        char path[64];
-        ReplayPath(source.hash, path, sizeof path);
+    const char* folder = game.records.replayFolder;
+    if (run.recordingKept && run.recording.labyrinthHash == source.hash && PlatformMakeFolder(folder)) {
+        char path[PLAYER_PATH_SIZE];
+        ReplayPath(source.hash, path, sizeof path, folder);
         WriteReplay(path, run.recording);
     }
 }

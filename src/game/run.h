@@ -6,9 +6,6 @@
 
 #include "game/game_state.h"
 
-// Best times, beside the settings file.
-const char RECORDS_FILE[] = "Records.txt";
-
 // Reads the source's labyrinth and starts a run of it in play. A labyrinth
 // that cannot be read, or has nowhere to stand, changes nothing: the one
 // played, its palette and its source stay as they were.

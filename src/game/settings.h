@@ -2,8 +2,6 @@
 #pragma once
 #include <cstdint>
 
-const char SETTINGS_FILE[] = "Quorvel.ini";
-
 const unsigned FOLDER_SIZE = 128;   // bytes, NUL included
 // Values beyond these cannot work and are clamped as the file is read.
 const unsigned MAX_SPEED_LIMIT_MS = 1000;

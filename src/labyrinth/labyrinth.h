@@ -14,6 +14,10 @@ const unsigned MAX_PALETTE_ROWS = 256;
 struct LabyrinthList {
     char paths[MAX_LABYRINTHS][LABYRINTH_PATH_SIZE] = {};
     uint32_t count = 0;
+    // The installed game's folder of the player's files, ending in its
+    // separator: the folder value is looked for there too, after the
+    // bundled labyrinths. Empty for the portable game.
+    char playerFolder[LABYRINTH_PATH_SIZE] = {};
 };
 
 // What a palette row makes of its cells. The palette file names the kind by
@@ -79,6 +83,8 @@ inline bool Refused(const LabyrinthRefusal& refusal)
 
 // Up to and including the value's last separator: where its files are.
 size_t FolderPartLength(const char* folderValue);
+// Lists the labyrinths of the folder value, then those of the value in the
+// player's folder (unless the value is a path from the root).
 void FindLabyrinths(LabyrinthList& list, const char* folder);
 // Reads palette and image into `candidate`, whose old grid must already be
 // released or handed on, with the hash of the picture's bytes as they were

@@ -42,10 +42,8 @@ size_t FolderPartLength(const char* folderValue)
 // separator at its end) means the files named Mazes*.bmp beside the game;
 // the search hands back names alone, which belong in the folder part of the
 // value, not after the whole of it.
-void FindLabyrinths(LabyrinthList& list, const char* folder)
+static void AddLabyrinthsOf(LabyrinthList& list, const char* folder)
 {
-    list.count = 0;
-    if (!folder) return;
     FindContext find = {list, folder, FolderPartLength(folder)};
     if (std::strlen(folder) >= LABYRINTH_PATH_SIZE) return;
     // With the folder alone filling an entry no file name can follow it.
@@ -59,3 +57,18 @@ void FindLabyrinths(LabyrinthList& list, const char* folder)
     }
 }
 
+static bool IsFromTheRoot(const char* folder)
+{
+    return folder[0] == '/' || folder[0] == '\\' || (folder[0] != '\0' && folder[1] == ':');
+}
+
+void FindLabyrinths(LabyrinthList& list, const char* folder)
+{
+    list.count = 0;
+    if (!folder) return;
+    AddLabyrinthsOf(list, folder);
+    if (list.playerFolder[0] == '\0' || IsFromTheRoot(folder)) return;
+    char own[LABYRINTH_PATH_SIZE];
+    // Cut short it would name another folder.
+    if (std::snprintf(own, sizeof own, "%s%s", list.playerFolder, folder) < int(sizeof own)) AddLabyrinthsOf(list, own);
+}

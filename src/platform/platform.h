@@ -50,6 +50,15 @@ bool PlatformChangeFolder(const char* path);
 bool PlatformMakeFolder(const char* path);
 // `path` from the current folder made independent of it; false when it does not fit.
 bool PlatformAbsolutePath(const char* path, char* out, size_t size);
+// Where an installed game's bundled content lies: the program's own folder
+// on Windows; on Linux share/games/quorvel beside the program's folder
+// (/usr/share/games/quorvel for /usr/games/quorvel). The packages put a
+// file "installed" there; the game is installed only when it is there.
+bool PlatformInstallFolder(char* folder, size_t size);
+// The player's own folders as the system names them, for the installed
+// game: `config` for the settings, `data` for records, replays and
+// labyrinths (the same folder on Windows). Named only, not made.
+bool PlatformPlayerFolders(char* config, char* data, size_t size);
 // A file's size and last-write time as the file system keeps them, without
 // opening it; false when there is no such file.
 bool PlatformFileStamp(const char* path, long long& size, long long& modified);

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <limits.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,6 +102,44 @@ bool PlatformProgramFolder(char* folder, size_t size)
     if (slash == folder) slash += 1;   // a program in / keeps its folder
     *slash = '\0';
     return true;
+}
+
+// The packages install the game into <prefix>/games and its content into
+// <prefix>/share/games/quorvel, as Debian keeps games.
+bool PlatformInstallFolder(char* folder, size_t size)
+{
+    char program[PATH_MAX];
+    if (!PlatformProgramFolder(program, sizeof program)) return false;
+    char* slash = std::strrchr(program, '/');
+    if (slash) *slash = '\0';   // "/usr/games" gives "/usr", "/games" gives ""
+    const int length = std::snprintf(folder, size, "%s/share/games/quorvel", program);
+    return length > 0 && size_t(length) < size;
+}
+
+// An XDG variable counts only when it names an absolute path; else the
+// home folder's default.
+static bool XdgFolder(const char* variable, const char* underHome, char* out, size_t size)
+{
+    const char* set = std::getenv(variable);
+    int length = 0;
+    if (set && set[0] == '/') {
+        length = std::snprintf(out, size, "%s/quorvel", set);
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || home[0] != '/') {
+            const passwd* user = getpwuid(getuid());
+            home = user ? user->pw_dir : nullptr;
+        }
+        if (!home || home[0] != '/') return false;
+        length = std::snprintf(out, size, "%s/%s/quorvel", home, underHome);
+    }
+    return length > 0 && size_t(length) < size;
+}
+
+bool PlatformPlayerFolders(char* config, char* data, size_t size)
+{
+    return XdgFolder("XDG_CONFIG_HOME", ".config", config, size) &&
+           XdgFolder("XDG_DATA_HOME", ".local/share", data, size);
 }
 
 bool PlatformChangeFolder(const char* path)

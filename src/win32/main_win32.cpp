@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/folders.h"
 #include "app/frame.h"
 #include "render/gl_window.h"
 
@@ -62,7 +63,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         return 2;
     }
     if (commandLine.help || commandLine.version) {
-        MessageBoxA(nullptr, commandLine.help ? USAGE_TEXT : VERSION_TEXT, "Quorvel", MB_OK | MB_ICONINFORMATION);
+        // The folders named may lie beyond the code page.
+        static char help[4096];
+        HelpText(help, sizeof help);
+        std::wstring text;
+        WidePath(commandLine.help ? help : VERSION_TEXT, text);
+        MessageBoxW(nullptr, text.c_str(), L"Quorvel", MB_OK | MB_ICONINFORMATION);
         return 0;
     }
     if (commandLine.verify) {

@@ -2,6 +2,8 @@
 
 #include "platform/platform.h"
 
+#include <shlobj.h>
+
 #include <cstring>
 #include <string>
 
@@ -159,6 +161,22 @@ bool PlatformProgramFolder(char* folder, size_t size)
     if (separator == 2 && wide[1] == L':') separator += 1;   // "C:\" keeps its backslash
     wide.resize(separator);
     return CopyOut(wide, folder, size);
+}
+
+// The installer puts the content beside the program.
+bool PlatformInstallFolder(char* folder, size_t size)
+{
+    return PlatformProgramFolder(folder, size);
+}
+
+// Settings and data together in the roaming application data, as Windows
+// games keep them: %APPDATA%\Quorvel.
+bool PlatformPlayerFolders(char* config, char* data, size_t size)
+{
+    wchar_t appData[MAX_PATH];
+    if (SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData) != S_OK) return false;
+    const std::wstring folder = std::wstring(appData) + L"\\Quorvel";
+    return CopyOut(folder, config, size) && CopyOut(folder, data, size);
 }
 
 bool PlatformChangeFolder(const char* path)

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/command_line.h"
+#include "app/folders.h"
 #include "app/frame.h"
 
 #include "x11/x11_local.h"
@@ -33,8 +34,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quorvel: %s\n\n%s", commandLine.problem, USAGE_TEXT);
         return 2;
     }
-    if (commandLine.help || commandLine.version) {
-        std::fputs(commandLine.help ? USAGE_TEXT : VERSION_TEXT, stdout);
+    if (commandLine.help) {
+        static char help[4096];
+        HelpText(help, sizeof help);
+        std::fputs(help, stdout);
+        return 0;
+    }
+    if (commandLine.version) {
+        std::fputs(VERSION_TEXT, stdout);
         return 0;
     }
     if (commandLine.verify) return VerifyReplayFile(commandLine, stdout);

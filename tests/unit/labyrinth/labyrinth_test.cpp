@@ -761,6 +761,34 @@ TEST_F(LabyrinthTest, AFolderWithoutItsSeparatorIsANamePrefix)
     EXPECT_EQ(FolderPartLength("a/b\\c"), 4u);
 }
 
+// The installed game: the bundled labyrinths of the folder value, then the
+// player's own of the same value, each folder BMP first; a value from the
+// root names one folder only.
+TEST_F(LabyrinthTest, ThePlayersOwnLabyrinthsFollowTheBundledOnes)
+{
+    for (const char* name : {"install/Labyrinths/b.png", "install/Labyrinths/a.bmp", "mine/Labyrinths/c.png",
+                             "mine/Labyrinths/d.bmp"}) {
+        fs::create_directories((folder.path / name).parent_path());
+        WriteBytes((folder.path / name).string(), std::string("x"));
+    }
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder.path / "install");
+    const std::string mine = (folder.path / "mine").string() + char(fs::path::preferred_separator);
+    std::snprintf(list.playerFolder, sizeof list.playerFolder, "%s", mine.c_str());
+    FindLabyrinths(list, "Labyrinths\\");
+    const std::vector<std::string> both = ListedPaths();
+    FindLabyrinths(list, (folder.Prefix() + "install" + char(fs::path::preferred_separator) + "Labyrinths" +
+                          char(fs::path::preferred_separator)).c_str());
+    const unsigned fromTheRoot = list.count;
+    list.playerFolder[0] = '\0';
+    fs::current_path(previous);
+
+    const std::string bundled = (fs::path("Labyrinths") / "").string();
+    const std::string own = (fs::path(mine) / "Labyrinths" / "").string();
+    EXPECT_EQ(both, (std::vector<std::string>{bundled + "a.bmp", bundled + "b.png", own + "d.bmp", own + "c.png"}));
+    EXPECT_EQ(fromTheRoot, 2u);
+}
+
 TEST_F(LabyrinthTest, ListHolds4096EntriesAllBmpWhenThereAreMore)
 {
     for (unsigned i = 0; i < MAX_LABYRINTHS + 2; ++i)

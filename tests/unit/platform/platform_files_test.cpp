@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -93,6 +95,52 @@ TEST_F(PlatformFiles, NamesBeyondAsciiAreFoundOpenedAndReplaced)
     EXPECT_EQ(std::fread(text, 1, sizeof text, file), 6u);
     std::fclose(file);
     EXPECT_STREQ(text, "pixels");
+}
+
+// An installed game's content is found from the program; the player's files
+// go where the system keeps each player's settings and data.
+TEST_F(PlatformFiles, TheInstallFolderAndThePlayersFolders)
+{
+    char program[1024], install[1024], config[1024], data[1024];
+    ASSERT_TRUE(PlatformProgramFolder(program, sizeof program));
+    ASSERT_TRUE(PlatformInstallFolder(install, sizeof install));
+    EXPECT_FALSE(PlatformPlayerFolders(config, data, 8)) << "cut short is no folder";
+#ifdef _WIN32
+    EXPECT_STREQ(install, program);
+    ASSERT_TRUE(PlatformPlayerFolders(config, data, sizeof config));
+    EXPECT_EQ(std::string(config), std::string(std::getenv("APPDATA")) + "\\Quorvel");
+    EXPECT_STREQ(data, config);
+#else
+    EXPECT_EQ(std::string(install), std::filesystem::path(program).parent_path().string() + "/share/games/quorvel");
+    struct Case {
+        const char* what;
+        const char* configHome;   // null: unset
+        const char* dataHome;
+        const char* config;
+        const char* data;
+    };
+    const Case cases[] = {
+        {"the XDG folders", "/x/config", "/x/data", "/x/config/quorvel", "/x/data/quorvel"},
+        {"unset: under the home folder", nullptr, nullptr, "/home/p/.config/quorvel", "/home/p/.local/share/quorvel"},
+        {"empty or relative: ignored", "", "x/data", "/home/p/.config/quorvel", "/home/p/.local/share/quorvel"},
+    };
+    std::vector<std::pair<const char*, const char*>> before;
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+        before.emplace_back(name, std::getenv(name) ? strdup(std::getenv(name)) : nullptr);
+    setenv("HOME", "/home/p", 1);
+    for (const Case& c : cases) {
+        for (auto [name, value] : {std::pair{"XDG_CONFIG_HOME", c.configHome}, std::pair{"XDG_DATA_HOME", c.dataHome}}) {
+            if (value) setenv(name, value, 1); else unsetenv(name);
+        }
+        ASSERT_TRUE(PlatformPlayerFolders(config, data, sizeof config)) << c.what;
+        EXPECT_STREQ(config, c.config) << c.what;
+        EXPECT_STREQ(data, c.data) << c.what;
+    }
+    for (auto [name, value] : before) {
+        if (value) setenv(name, value, 1); else unsetenv(name);
+        std::free(const_cast<char*>(value));
+    }
+#endif
 }
 
 }  // namespace
