@@ -2,6 +2,9 @@
 // a cursor position and a cursor display count, and the window system's
 // extension list.
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "platform/platform.h"
 
 void PlatformFakeSetWindowRect(const PlatformRect* rect);   // null: no window
@@ -11,3 +14,9 @@ void PlatformFakeSetCursorCount(int count);
 
 // What WindowSystemExtensions reports (null: none).
 void NullWindowSetExtensions(const char* extensions);
+
+// The sound device: none (the start), or one with `room` frames free at every
+// call that keeps the frames queued to it, from this call on.
+void NullSoundSetDevice(bool present, uint32_t room);
+const std::vector<int16_t>& NullSoundQueued();
+bool NullSoundPaused();

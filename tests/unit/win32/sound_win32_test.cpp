@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "audio/sound.h"
+#include "audio/sound_device.h"
+
+namespace {
+
+// Under Wine without a sound card waveOut refuses to open; with one it
+// plays. Either way nothing waits and the queue stays within 40 ms.
+TEST(SoundWin32, OpensWaveOutOrSaysWhyAndNeverWaits)
+{
+    char reason[160] = "";
+    if (!OpenSoundDevice(reason, sizeof reason)) {
+        EXPECT_EQ(std::string(reason).rfind("waveOut open: ", 0), 0u) << reason;
+        EXPECT_EQ(SoundDeviceRoom(), 0u);
+        return;
+    }
+    const uint32_t room = SoundDeviceRoom();
+    EXPECT_EQ(room, SOUND_RATE / 1000 * SOUND_DEVICE_MAX_MS);
+    const std::vector<int16_t> frames(2 * size_t(room) + 200, 0);
+    QueueSoundFrames(frames.data(), room + 100);   // more than the room: the rest is dropped
+    EXPECT_LT(SoundDeviceRoom(), room);
+    PauseSoundDevice(true);
+    EXPECT_EQ(SoundDeviceRoom(), 0u);
+    PauseSoundDevice(false);
+    EXPECT_EQ(SoundDeviceRoom(), room) << "the queue was dropped at the pause";
+    EXPECT_STREQ(SoundDeviceFailure(), "");
+    CloseSoundDevice();
+}
+
+}  // namespace
