@@ -1,7 +1,7 @@
 // What a player sets for themselves, kept in "Options.ini" beside the
-// settings file: the look's sensitivity, the keys, the picture, the sound. A missing
-// file, or a line that is damaged or out of range, leaves the value the game
-// always had, so without the file the game plays exactly as it did.
+// settings file: the look's sensitivity, the keys, the picture, the sound.
+// A missing file, or a line that is damaged or out of range, leaves the value
+// the game always had, so without the file the game plays exactly as it did.
 #pragma once
 #include <cstdint>
 
@@ -29,7 +29,7 @@ struct Options {
     bool ghost = false;              // G in play: the best run shown beside this one
     uint32_t volume = 80;            // 0 to MAX_SOUND_VOLUME; 0 is silence
     bool goalBeacon = false;         // a ping from the goal's side every second of play
-    bool soundInBackground = false;  // false: silent while the window has not the focus
+    bool soundInBackground = false;  // false: silent while another window has the focus
 };
 
 void ReadOptions(Options& options, const char* path);
