@@ -50,7 +50,8 @@ void AddBell(Signal& s, double at, double frequency, double decay, double bright
     for (size_t n = size_t(at * RATE); n < s.size(); ++n) {
         const double t = double(n) / RATE - at;
         double v = 0.0;
-        for (const auto& p : partials) v += p[1] * std::sin(2 * PI * frequency * p[0] * t) * std::exp(-t * p[0] / decay);
+        for (const auto& p : partials)
+            v += p[1] * std::sin(2 * PI * frequency * p[0] * t) * std::exp(-t * p[0] / decay);
         s[n] += v * Envelope(t, 0.004, 10.0);
     }
 }

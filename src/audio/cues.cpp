@@ -89,7 +89,8 @@ TickCues CuesOfTick(CueState& state, const Labyrinth& labyrinth, const Player& b
 {
     TickCues cues;
     const double walked = WalkedCells(before, after);
-    if (Bumped(state, WantedCells(input.actions), walked)) cues.sounds[cues.count++] = CueSound{CUE_BUMP, BUMP_LOUDNESS, 0};
+    if (Bumped(state, WantedCells(input.actions), walked))
+        cues.sounds[cues.count++] = CueSound{CUE_BUMP, BUMP_LOUDNESS, 0};
     if (SteppedOut(state, walked)) {
         const bool right = state.rightFootNext;
         state.rightFootNext = !right;

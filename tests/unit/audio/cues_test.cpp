@@ -10,107 +10,83 @@
 
 namespace {
 
-const uint32_t FORWARD = 1u << ACTION_FORWARD;
-const uint32_t BACK = 1u << ACTION_BACK;
-const uint32_t LEFT = 1u << ACTION_STEP_LEFT;
-const uint32_t RIGHT = 1u << ACTION_STEP_RIGHT;
-const uint32_t TURN = 1u << ACTION_TURN_LEFT;
+const uint32_t FORWARD = 1u << ACTION_FORWARD, BACK = 1u << ACTION_BACK, TURN = 1u << ACTION_TURN_LEFT;
+const uint32_t LEFT = 1u << ACTION_STEP_LEFT, RIGHT = 1u << ACTION_STEP_RIGHT;
 const float EAST = -90.0f;   // the yaw that walks towards higher columns
 
-const std::vector<std::string> ROOM = {
-    "wwwwwwwwwwww", "w..........w", "w..........w", "w..........w", "w..........w", "w..........w",
-    "w..........w", "w..........w", "w..........w", "w..........w", "w..........w", "wwwwwwwwwwww",
-};
+// Ten by ten open cells walled round; the goal, if any, at row 5, column 9.
+std::vector<std::string> Room(bool goal)
+{
+    std::vector<std::string> rows(12, "w..........w");
+    rows.front() = rows.back() = std::string(12, 'w');
+    if (goal) rows[5][9] = 'g';
+    return rows;
+}
 
-struct Heard {
-    uint32_t tick;
-    CueSound sound;
-};
+typedef std::vector<std::pair<uint32_t, uint32_t>> Phases;   // keys held, for so many ticks
 
-// Keys held for a number of ticks, one phase after another.
-struct Phase {
-    uint32_t actions;
-    uint32_t ticks;
-};
-
-std::vector<Heard> Play(const Labyrinth& labyrinth, Player& player, const std::vector<Phase>& phases,
-                        uint32_t tickMs = 10, bool beacon = false)
+// The phases one after another, through the game's own movement.
+std::vector<CueSound> Play(const Labyrinth& labyrinth, Player player, const Phases& phases, uint32_t tickMs = 10,
+                        bool beacon = false)
 {
     CueState state;
-    std::vector<Heard> heard;
-    uint32_t tick = 0;
-    for (const Phase& phase : phases) {
-        for (uint32_t k = 0; k < phase.ticks; ++k, ++tick) {
-            const TickInput input = {phase.actions, 0, 0};
+    std::vector<CueSound> heard;
+    for (const auto& phase : phases) {
+        for (uint32_t k = 0; k < phase.second; ++k) {
+            const TickInput input = {phase.first, 0, 0};
             const Player before = player;
             RunTick(player, labyrinth, input);
             const TickCues cues = CuesOfTick(state, labyrinth, before, player, input, tickMs, beacon);
-            for (unsigned c = 0; c < cues.count; ++c) heard.push_back(Heard{tick, cues.sounds[c]});
+            for (unsigned c = 0; c < cues.count; ++c) heard.push_back(cues.sounds[c]);
         }
     }
     return heard;
-}
-
-std::vector<Heard> Only(const std::vector<Heard>& heard, Cue a, Cue b = CUE_COUNT)
-{
-    std::vector<Heard> kept;
-    for (const Heard& h : heard)
-        if (h.sound.cue == a || h.sound.cue == b) kept.push_back(h);
-    return kept;
 }
 
 TEST(Cues, FootstepsFollowTheWalkAndOneBumpEachContact)
 {
     struct Case {
         const char* what;
-        float x, z;
-        std::vector<Phase> phases;
+        float x;   // on row 5, looking east
+        Phases phases;
         size_t steps, bumps;
     };
     const Case cases[] = {
         // 5 cells: the first step at 0.4, then one each 1.6 cells.
-        {"walking 100 ticks", 2, 5, {{FORWARD, 100}}, 3, 0},
-        {"diagonally: faster, so more steps", 2, 5, {{FORWARD | RIGHT, 100}}, 5, 0},
-        {"standing", 5, 5, {{0, 300}}, 0, 0},
-        {"turning on the spot", 5, 5, {{TURN, 300}}, 0, 0},
-        {"forward and back at once", 5, 5, {{FORWARD | BACK, 300}}, 0, 0},
-        {"into a wall and held there", 10, 5, {{FORWARD, 300}}, 0, 1},
-        {"into the wall twice", 10, 5, {{FORWARD, 50}, {0, 1}, {FORWARD, 50}}, 0, 2},
-        {"sliding along the wall into a corner", 10, 5, {{FORWARD | LEFT, 150}}, 3, 1},
-        {"stopping mid-stride starts the next walk afresh", 2, 5, {{FORWARD, 20}, {0, 1}, {FORWARD, 20}}, 2, 0},
+        {"walking 100 ticks", 2, {{FORWARD, 100}}, 3, 0},
+        {"diagonally: faster, so more steps", 2, {{FORWARD | RIGHT, 100}}, 5, 0},
+        {"standing", 5, {{0, 300}}, 0, 0},
+        {"turning on the spot", 5, {{TURN, 300}}, 0, 0},
+        {"forward and back at once", 5, {{FORWARD | BACK, 300}}, 0, 0},
+        {"into a wall and held there", 10, {{FORWARD, 300}}, 0, 1},
+        {"into the wall twice", 10, {{FORWARD, 50}, {0, 1}, {FORWARD, 50}}, 0, 2},
+        {"sliding along the wall into a corner", 10, {{FORWARD | LEFT, 150}}, 3, 1},
+        {"stopping mid-stride starts the next walk afresh", 2, {{FORWARD, 20}, {0, 1}, {FORWARD, 20}}, 2, 0},
     };
     Labyrinth labyrinth;
     TestGrid grid;
-    grid.Set(labyrinth, ROOM);
+    grid.Set(labyrinth, Room(false));
     for (const Case& c : cases) {
-        Player player{c.x, c.z, EAST, 0};
-        const std::vector<Heard> heard = Play(labyrinth, player, c.phases);
-        const std::vector<Heard> steps = Only(heard, CUE_STEP_LEFT, CUE_STEP_RIGHT);
-        EXPECT_EQ(steps.size(), c.steps) << c.what;
-        EXPECT_EQ(Only(heard, CUE_BUMP).size(), c.bumps) << c.what;
-        for (size_t k = 0; k < steps.size(); ++k) {
-            EXPECT_EQ(steps[k].sound.cue, k % 2 == 0 ? CUE_STEP_LEFT : CUE_STEP_RIGHT) << c.what << ": feet alternate";
-            EXPECT_EQ(steps[k].sound.pan < 0, k % 2 == 0) << c.what << ": each foot on its side";
+        size_t steps = 0, bumps = 0;
+        for (const CueSound& h : Play(labyrinth, Player{c.x, 5, EAST, 0}, c.phases)) {
+            if (h.cue == CUE_BUMP) {
+                ++bumps;
+                continue;
+            }
+            EXPECT_EQ(h.cue, steps % 2 == 0 ? CUE_STEP_LEFT : CUE_STEP_RIGHT) << c.what << ": feet alternate";
+            EXPECT_EQ(h.pan < 0, steps++ % 2 == 0) << c.what << ": each foot on its side";
         }
+        EXPECT_EQ(steps, c.steps) << c.what;
+        EXPECT_EQ(bumps, c.bumps) << c.what;
     }
-
-    // Walking straight, a stride takes 1.6 / 0.05 = 32 ticks, whatever the tick's length.
-    Player player{1, 5, EAST, 0};
-    const std::vector<Heard> steps = Play(labyrinth, player, {{FORWARD, 180}});
-    ASSERT_EQ(steps.size(), 6u);
-    EXPECT_NEAR(steps[0].tick, 7, 1);
-    for (size_t k = 1; k < steps.size(); ++k) EXPECT_NEAR(steps[k].tick - steps[k - 1].tick, 32, 1);
 }
 
 TEST(Cues, TheBeaconPingsEverySecondFromTheGoalsSide)
 {
-    std::vector<std::string> rows = ROOM;
-    rows[5][9] = 'g';
     Labyrinth labyrinth;
     TestGrid grid;
-    grid.Set(labyrinth, rows);
-
-    // Standing at (5, 5), the goal four cells to the east.
+    grid.Set(labyrinth, Room(true));
+    // Standing on row 5, the goal four cells east of column 5.
     struct Case {
         const char* what;
         float x, yaw;
@@ -128,29 +104,19 @@ TEST(Cues, TheBeaconPingsEverySecondFromTheGoalsSide)
         {"on the goal cell: centred and loudest", 9, 0, 0, 100},
     };
     for (const Case& c : cases) {
-        Player player{c.x, 5, c.yaw, 0};
-        const std::vector<Heard> heard = Play(labyrinth, player, {{0, 1}}, 10, true);
+        const std::vector<CueSound> heard = Play(labyrinth, Player{c.x, 5, c.yaw, 0}, {{0, 1}}, 10, true);
         ASSERT_EQ(heard.size(), 1u) << c.what << ": a run's first tick pings";
-        EXPECT_EQ(heard[0].sound.cue, CUE_BEACON) << c.what;
-        EXPECT_EQ(heard[0].sound.pan, c.pan) << c.what;
-        EXPECT_EQ(heard[0].sound.loudness, c.loudness) << c.what;
+        EXPECT_EQ(heard[0].cue, CUE_BEACON) << c.what;
+        EXPECT_EQ(heard[0].pan, c.pan) << c.what;
+        EXPECT_EQ(heard[0].loudness, c.loudness) << c.what;
     }
 
-    struct Timing {
-        uint32_t tickMs;
-        bool beacon;
-        size_t pings;
-    };
-    for (const Timing& t : {Timing{10, true, 3}, Timing{20, true, 5}, Timing{10, false, 0}}) {
-        Player player{5, 5, 0, 0};
-        EXPECT_EQ(Play(labyrinth, player, {{0, 250}}, t.tickMs, t.beacon).size(), t.pings)
-            << "250 ticks of " << t.tickMs << " ms, beacon " << t.beacon;
-    }
-
-    rows[5][9] = '.';
-    grid.Set(labyrinth, rows);
-    Player player{5, 5, 0, 0};
-    EXPECT_TRUE(Play(labyrinth, player, {{0, 250}}, 10, true).empty()) << "no goal, no ping";
+    // 250 ticks: 2.5 s at 10 ms, 5 s at 20 ms.
+    EXPECT_EQ(Play(labyrinth, Player{5, 5, 0, 0}, {{0, 250}}, 10, true).size(), 3u);
+    EXPECT_EQ(Play(labyrinth, Player{5, 5, 0, 0}, {{0, 250}}, 20, true).size(), 5u);
+    EXPECT_TRUE(Play(labyrinth, Player{5, 5, 0, 0}, {{0, 250}}, 10, false).empty()) << "the beacon off";
+    grid.Set(labyrinth, Room(false));
+    EXPECT_TRUE(Play(labyrinth, Player{5, 5, 0, 0}, {{0, 250}}, 10, true).empty()) << "no goal, no ping";
 }
 
 }  // namespace

@@ -10,11 +10,7 @@ namespace {
 struct Held {
     std::vector<int16_t> samples;
     Sound sound;
-    Held(uint32_t frames, int16_t value) : samples(2 * size_t(frames), value)
-    {
-        sound.frames = samples.data();
-        sound.frameCount = frames;
-    }
+    Held(uint32_t frames, int16_t value) : samples(2 * size_t(frames), value), sound{samples.data(), frames} {}
 };
 
 std::vector<int16_t> Mix(Mixer& mixer, uint32_t frames)
@@ -57,49 +53,34 @@ TEST(Mixer, VolumeLoudnessAndPanScaleEachSide)
     }
 }
 
-TEST(Mixer, VoicesAddUpAndClipInsteadOfWrapping)
+TEST(Mixer, VoicesAddUpClipAndEndAndTheLongestPlayingGivesWay)
 {
     Mixer mixer;
     mixer.volume = 100;
-    Held loud(1000, 30000), quiet(1000, -30000), small(1000, 100);
+    Held loud(1000, 30000), quiet(1000, -30000);
     for (int k = 0; k < 4; ++k) StartVoice(mixer, loud.sound, 100, PAN_LEFT);
     for (int k = 0; k < 4; ++k) StartVoice(mixer, quiet.sound, 100, PAN_RIGHT);
-    std::vector<int16_t> out = Mix(mixer, 1);
-    EXPECT_EQ(out[0], 32767);
-    EXPECT_EQ(out[1], -32768);
-
-    // Volume 0 with all eight at full is still silence, frame after frame.
+    EXPECT_EQ(Mix(mixer, 1), (std::vector<int16_t>{32767, -32768})) << "clipped, not wrapped";
     mixer.volume = 0;
-    for (int16_t sample : Mix(mixer, 600)) EXPECT_EQ(sample, 0);
+    for (int16_t sample : Mix(mixer, 600)) EXPECT_EQ(sample, 0) << "eight at full under volume 0";
 
     StopVoices(mixer);
     mixer.volume = 100;
-    StartVoice(mixer, small.sound, 100, 0);
-    StartVoice(mixer, small.sound, 100, 0);
-    EXPECT_EQ(Mix(mixer, 1)[0], 200);
-}
-
-TEST(Mixer, VoicesEndWithTheirSoundAndTheLongestPlayingGivesWay)
-{
-    Mixer mixer;
-    mixer.volume = 100;
-    Held shortSound(700, 1000);   // past one block of mixing
+    Held shortSound(700, 1000);   // more than one block of mixing
     StartVoice(mixer, shortSound.sound, 100, 0);
-    std::vector<int16_t> out = Mix(mixer, 1000);
-    EXPECT_EQ(out[2 * 699], 1000);
+    StartVoice(mixer, shortSound.sound, 100, 0);
+    const std::vector<int16_t> out = Mix(mixer, 1000);
+    EXPECT_EQ(out[2 * 699], 2000);
     EXPECT_EQ(out[2 * 700], 0) << "silence after the sound's end";
     EXPECT_EQ(mixer.voices[0].sound, nullptr) << "the voice is free again";
 
-    Held old(100000, 1), young(100000, 10), newest(100000, 1000);
+    Held old(100000, 1), young(100000, 10), newest(100000, 1000), empty(0, 0);
     StartVoice(mixer, old.sound, 100, 0);
     Mix(mixer, 10);
     for (unsigned k = 1; k < MAX_VOICES; ++k) StartVoice(mixer, young.sound, 100, 0);
     StartVoice(mixer, newest.sound, 100, 0);   // a ninth: the oldest makes room
+    StartVoice(mixer, empty.sound, 100, 0);    // no frames: no voice taken
     EXPECT_EQ(Mix(mixer, 1)[0], 7 * 10 + 1000);
-
-    Held empty(0, 0);
-    StartVoice(mixer, empty.sound, 100, 0);
-    EXPECT_EQ(Mix(mixer, 1)[0], 7 * 10 + 1000) << "a sound of no frames takes no voice";
 }
 
 }  // namespace

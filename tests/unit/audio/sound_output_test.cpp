@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "audio/sound_clock.h"
@@ -17,8 +16,8 @@ namespace {
 TEST(SoundFile, HoldsTheFramesWrittenAsOurReaderReadsThem)
 {
     TempFolder folder;
-    std::vector<int16_t> frames;
-    for (int k = 0; k < 3000; ++k) frames.push_back(int16_t(k * 21 - 31000));
+    std::vector<int16_t> frames(3000);
+    for (size_t k = 0; k < frames.size(); ++k) frames[k] = int16_t(k * 21 - 31000);
     SoundFile out;
     ASSERT_TRUE(OpenSoundFile(out, folder.File("mix.wav").c_str()));
     WriteSoundFile(out, frames.data(), 1000);
@@ -50,6 +49,7 @@ TEST(SoundClock, MixesAheadOfTheCounterByTheDevicesBufferAndNoMore)
     for (const Frame& f : frames) EXPECT_EQ(FramesDue(clock, f.now, 1000, f.room), f.due) << f.now;
 }
 
+// The bundled sounds all read, but for the one gone and the one damaged.
 TEST(SoundSet, AFileMissingOrRefusedSilencesItsCueOnly)
 {
     TempFolder folder;
@@ -62,9 +62,8 @@ TEST(SoundSet, AFileMissingOrRefusedSilencesItsCueOnly)
     SoundRefusal refusals[CUE_COUNT];
     LoadSoundSet(set, folder.Prefix().c_str(), refusals);
     for (unsigned cue = 0; cue < CUE_COUNT; ++cue) {
-        const SoundRefusal expected = cue == CUE_BUMP     ? SoundRefusal::CANNOT_READ
-                                      : cue == CUE_BEACON ? SoundRefusal::CHUNK_CUT
-                                                          : SoundRefusal::NONE;
+        const SoundRefusal expected =
+            cue == CUE_BUMP ? SoundRefusal::CANNOT_READ : cue == CUE_BEACON ? SoundRefusal::CHUNK_CUT : SoundRefusal::NONE;
         EXPECT_EQ(refusals[cue], expected) << CueFileName(Cue(cue));
         EXPECT_EQ(set.sounds[cue].frameCount > 0, expected == SoundRefusal::NONE) << CueFileName(Cue(cue));
     }

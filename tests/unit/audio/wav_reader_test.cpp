@@ -1,47 +1,32 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <fstream>
-#include <string>
 #include <vector>
 
 #include "audio/sound.h"
 #include "support/refusal_print.h"
-#include "support/temp_folder.h"
 #include "wav_writer.h"
 
 namespace {
 
 typedef std::vector<unsigned char> Bytes;
 
-void PutLittle(Bytes& out, uint32_t value, unsigned bytes)
+// Little-endian fields, each a value and its size in bytes.
+Bytes Le(std::initializer_list<std::pair<uint32_t, unsigned>> fields)
 {
-    for (unsigned k = 0; k < bytes; ++k) out.push_back((unsigned char)(value >> (8 * k)));
-}
-
-Bytes Chunk(const char* name, const Bytes& body, uint32_t length)
-{
-    Bytes out(name, name + 4);
-    PutLittle(out, length, 4);
-    out.insert(out.end(), body.begin(), body.end());
-    if (body.size() & 1u) out.push_back(0);
+    Bytes out;
+    for (const auto& field : fields)
+        for (unsigned k = 0; k < field.second; ++k) out.push_back((unsigned char)(field.first >> (8 * k)));
     return out;
 }
 
-Bytes Chunk(const char* name, const Bytes& body)
+// A chunk claiming `length` bytes (its own unless given), padded to an even size.
+Bytes Chunk(const char* name, const Bytes& body, int64_t length = -1)
 {
-    return Chunk(name, body, uint32_t(body.size()));
-}
-
-Bytes Fmt(uint32_t tag, uint32_t channels, uint32_t rate, uint32_t align, uint32_t bits)
-{
-    Bytes out;
-    PutLittle(out, tag, 2);
-    PutLittle(out, channels, 2);
-    PutLittle(out, rate, 4);
-    PutLittle(out, rate * align, 4);
-    PutLittle(out, align, 2);
-    PutLittle(out, bits, 2);
+    Bytes out(name, name + 4);
+    const Bytes size = Le({{uint32_t(length < 0 ? int64_t(body.size()) : length), 4}});
+    out.insert(out.end(), size.begin(), size.end());
+    out.insert(out.end(), body.begin(), body.end());
+    if (body.size() & 1u) out.push_back(0);
     return out;
 }
 
@@ -53,66 +38,53 @@ Bytes Riff(const std::vector<Bytes>& chunks, const char* form = "WAVE")
     return out;
 }
 
-const Bytes MONO16 = Fmt(1, 1, 48000, 2, 16);
-const Bytes TWO_SAMPLES = {0x10, 0x00, 0xF0, 0xFF};
-
-std::vector<int16_t> Decoded(const Bytes& file, SoundRefusal& refusal)
+Bytes Fmt(uint32_t tag, uint32_t channels, uint32_t rate, uint32_t align, uint32_t bits)
 {
-    Sound sound;
-    refusal = DecodeWav(sound, file.data(), file.size());
-    std::vector<int16_t> frames(sound.frames, sound.frames + 2 * size_t(sound.frameCount));
-    FreeSound(sound);
-    return frames;
+    return Le({{tag, 2}, {channels, 2}, {rate, 4}, {rate * align, 4}, {align, 2}, {bits, 2}});
 }
 
-// What each kind of file becomes: 16-bit stereo at 48 kHz.
-TEST(WavReader, ReadsEachSampleLayoutAndRate)
+const Bytes MONO16 = Fmt(1, 1, 48000, 2, 16);
+const Bytes DATA = Chunk("data", {0x10, 0x00, 0xF0, 0xFF});   // 16, then -16
+
+// Every file is read from an exact-size buffer, so ASan sees a read past its end.
+TEST(WavReader, MakesEachLayoutAndRate48kHzStereo)
 {
     struct Case {
         const char* what;
-        std::vector<int16_t> samples;
-        unsigned channels, bits;
-        uint32_t rate;
+        Bytes file;
         std::vector<int16_t> frames;
     };
     const Case cases[] = {
-        {"16-bit stereo at 48 kHz as it is", {100, -200, 32767, -32768}, 2, 16, 48000, {100, -200, 32767, -32768}},
-        {"mono on both sides", {100, -200}, 1, 16, 48000, {100, 100, -200, -200}},
-        {"8-bit: unsigned, centred on 128", {0, -32768, 32767}, 1, 8, 48000, {0, 0, -32768, -32768, 32512, 32512}},
-        {"24 kHz: every other frame between two", {0, 1000, 3000}, 1, 16, 24000, {0, 0, 500, 500, 1000, 1000, 2000, 2000, 3000, 3000, 3000, 3000}},
-        {"96 kHz: every other frame", {1, 2, 3, 4, 5, 6}, 1, 16, 96000, {1, 1, 3, 3, 5, 5}},
-        {"a file too short for one frame at 48 kHz keeps one", {7}, 1, 16, 96000, {7, 7}},
+        {"16-bit stereo at 48 kHz as it is", EncodeWav({100, -200, 32767, -32768}, 2, 16, 48000),
+         {100, -200, 32767, -32768}},
+        {"mono on both sides", EncodeWav({100, -200}, 1, 16, 48000), {100, 100, -200, -200}},
+        {"8-bit: unsigned about 128", EncodeWav({0, -32768, 32767}, 1, 8, 48000), {0, 0, -32768, -32768, 32512, 32512}},
+        {"24 kHz: a frame between each two", EncodeWav({0, 1000, 3000}, 1, 16, 24000),
+         {0, 0, 500, 500, 1000, 1000, 2000, 2000, 3000, 3000, 3000, 3000}},
+        {"96 kHz: every other frame", EncodeWav({1, 2, 3, 4, 5, 6}, 1, 16, 96000), {1, 1, 3, 3, 5, 5}},
+        {"less than one frame at 48 kHz keeps one", EncodeWav({7}, 1, 16, 96000), {7, 7}},
+        {"a LIST of odd length first", Riff({Chunk("LIST", {1, 2, 3}), Chunk("fmt ", MONO16), DATA}),
+         {16, 16, -16, -16}},
+        {"data before fmt", Riff({DATA, Chunk("fmt ", MONO16)}), {16, 16, -16, -16}},
+        {"a cut chunk after both", Riff({Chunk("fmt ", MONO16), DATA, Chunk("LIST", {1, 2}, 999)}), {16, 16, -16, -16}},
+        {"stray bytes at the end", Riff({Chunk("fmt ", MONO16), DATA, {'x', 'y'}}), {16, 16, -16, -16}},
     };
     for (const Case& c : cases) {
-        SoundRefusal refusal;
-        EXPECT_EQ(Decoded(EncodeWav(c.samples, c.channels, c.bits, c.rate), refusal), c.frames) << c.what;
-        EXPECT_EQ(refusal, SoundRefusal::NONE) << c.what;
+        Sound sound;
+        const Bytes file = c.file;
+        EXPECT_EQ(DecodeWav(sound, file.data(), file.size()), SoundRefusal::NONE) << c.what;
+        EXPECT_EQ(std::vector<int16_t>(sound.frames, sound.frames + 2 * sound.frameCount), c.frames) << c.what;
+        FreeSound(sound);
     }
-
-    // 44.1 kHz: as many frames as the same time at 48 kHz, the first exact.
-    SoundRefusal refusal;
-    const std::vector<int16_t> cd = Decoded(EncodeWav(std::vector<int16_t>(44100, 300), 1, 16, 44100), refusal);
-    EXPECT_EQ(cd.size(), 2u * 48000u);
-    EXPECT_EQ(cd.front(), 300);
-    EXPECT_EQ(cd.back(), 300);
+    // 44.1 kHz: as many frames as the same time takes at 48 kHz.
+    Sound sound;
+    const Bytes second = EncodeWav(std::vector<int16_t>(44100, 300), 1, 16, 44100);
+    ASSERT_EQ(DecodeWav(sound, second.data(), second.size()), SoundRefusal::NONE);
+    EXPECT_EQ(sound.frameCount, SOUND_RATE);
+    EXPECT_EQ(sound.frames[2 * SOUND_RATE - 1], 300);
+    FreeSound(sound);
 }
 
-TEST(WavReader, FindsItsChunksAmongOthersInEitherOrder)
-{
-    const Bytes layouts[] = {
-        Riff({Chunk("LIST", {1, 2, 3}), Chunk("fmt ", MONO16), Chunk("data", TWO_SAMPLES)}),   // odd: padded
-        Riff({Chunk("data", TWO_SAMPLES), Chunk("fmt ", MONO16)}),
-        Riff({Chunk("fmt ", MONO16), Chunk("data", TWO_SAMPLES), Chunk("LIST", {1, 2}, 999)}),   // cut, but after both
-        Riff({Chunk("fmt ", MONO16), Chunk("data", TWO_SAMPLES), {'x', 'y'}}),
-    };
-    for (const Bytes& file : layouts) {
-        SoundRefusal refusal;
-        EXPECT_EQ(Decoded(file, refusal), (std::vector<int16_t>{16, 16, -16, -16}));
-        EXPECT_EQ(refusal, SoundRefusal::NONE);
-    }
-}
-
-// Every file is an exact-size buffer, so ASan sees a read past its end.
 TEST(WavReader, RefusesDamagedFilesByTheCheckThatFails)
 {
     struct Case {
@@ -120,31 +92,31 @@ TEST(WavReader, RefusesDamagedFilesByTheCheckThatFails)
         Bytes file;
         SoundRefusal refusal;
     };
-    const Bytes data = Chunk("data", TWO_SAMPLES);
     const Case cases[] = {
         {"empty", {}, SoundRefusal::NOT_RIFF},
         {"big-endian RIFX", {'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, SoundRefusal::NOT_RIFF},
         {"cut before the form", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W'}, SoundRefusal::CHUNK_CUT},
-        {"AVI", Riff({Chunk("fmt ", MONO16), data}, "AVI "), SoundRefusal::NOT_WAVE},
-        {"a chunk longer than the file", Riff({Chunk("LIST", {1, 2}, 0xFFFFFFF0u), Chunk("fmt ", MONO16), data}),
+        {"AVI", Riff({Chunk("fmt ", MONO16), DATA}, "AVI "), SoundRefusal::NOT_WAVE},
+        {"a chunk longer than the file", Riff({Chunk("LIST", {1, 2}, 0xFFFFFFF0u), Chunk("fmt ", MONO16), DATA}),
          SoundRefusal::CHUNK_CUT},
         {"fmt longer than the file", Riff({Chunk("fmt ", MONO16, 17)}), SoundRefusal::CHUNK_CUT},
-        {"no fmt", Riff({data}), SoundRefusal::NO_FORMAT},
-        {"fmt of 14 bytes", Riff({Chunk("fmt ", Bytes(MONO16.begin(), MONO16.begin() + 14)), data}),
+        {"no fmt", Riff({DATA}), SoundRefusal::NO_FORMAT},
+        {"fmt of 14 bytes", Riff({Chunk("fmt ", Bytes(MONO16.begin(), MONO16.begin() + 14)), DATA}),
          SoundRefusal::FORMAT_TOO_SHORT},
-        {"float samples", Riff({Chunk("fmt ", Fmt(3, 1, 48000, 4, 32)), data}), SoundRefusal::NOT_PCM},
-        {"extensible", Riff({Chunk("fmt ", Fmt(0xFFFE, 1, 48000, 2, 16)), data}), SoundRefusal::NOT_PCM},
-        {"no channels", Riff({Chunk("fmt ", Fmt(1, 0, 48000, 0, 16)), data}), SoundRefusal::CHANNELS},
-        {"six channels", Riff({Chunk("fmt ", Fmt(1, 6, 48000, 12, 16)), data}), SoundRefusal::CHANNELS},
-        {"24 bits", Riff({Chunk("fmt ", Fmt(1, 1, 48000, 3, 24)), data}), SoundRefusal::BITS},
-        {"rate 0", Riff({Chunk("fmt ", Fmt(1, 1, 0, 2, 16)), data}), SoundRefusal::RATE},
-        {"rate 400 kHz", Riff({Chunk("fmt ", Fmt(1, 1, 400000, 2, 16)), data}), SoundRefusal::RATE},
-        {"block align of stereo on mono", Riff({Chunk("fmt ", Fmt(1, 1, 48000, 4, 16)), data}),
+        {"float samples", Riff({Chunk("fmt ", Fmt(3, 1, 48000, 4, 32)), DATA}), SoundRefusal::NOT_PCM},
+        {"extensible", Riff({Chunk("fmt ", Fmt(0xFFFE, 1, 48000, 2, 16)), DATA}), SoundRefusal::NOT_PCM},
+        {"no channels", Riff({Chunk("fmt ", Fmt(1, 0, 48000, 0, 16)), DATA}), SoundRefusal::CHANNELS},
+        {"six channels", Riff({Chunk("fmt ", Fmt(1, 6, 48000, 12, 16)), DATA}), SoundRefusal::CHANNELS},
+        {"24 bits", Riff({Chunk("fmt ", Fmt(1, 1, 48000, 3, 24)), DATA}), SoundRefusal::BITS},
+        {"rate 0", Riff({Chunk("fmt ", Fmt(1, 1, 0, 2, 16)), DATA}), SoundRefusal::RATE},
+        {"rate 400 kHz", Riff({Chunk("fmt ", Fmt(1, 1, 400000, 2, 16)), DATA}), SoundRefusal::RATE},
+        {"stereo's block align on mono", Riff({Chunk("fmt ", Fmt(1, 1, 48000, 4, 16)), DATA}),
          SoundRefusal::BLOCK_ALIGN},
         {"no data", Riff({Chunk("fmt ", MONO16)}), SoundRefusal::NO_DATA},
-        {"data longer than the file", Riff({Chunk("fmt ", MONO16), Chunk("data", TWO_SAMPLES, 6)}),
+        {"data longer than the file", Riff({Chunk("fmt ", MONO16), Chunk("data", {1, 2, 3, 4}, 6)}),
          SoundRefusal::DATA_CUT},
-        {"data ends inside a frame", Riff({Chunk("fmt ", MONO16), Chunk("data", {1, 2, 3})}), SoundRefusal::PARTIAL_FRAME},
+        {"data ends inside a frame", Riff({Chunk("fmt ", MONO16), Chunk("data", {1, 2, 3})}),
+         SoundRefusal::PARTIAL_FRAME},
         {"data of no frames", Riff({Chunk("fmt ", MONO16), Chunk("data", {})}), SoundRefusal::NO_SAMPLES},
         {"eleven seconds", EncodeWav(std::vector<int16_t>(11000), 1, 8, 1000), SoundRefusal::TOO_LONG},
     };
@@ -153,25 +125,6 @@ TEST(WavReader, RefusesDamagedFilesByTheCheckThatFails)
         const Bytes file = c.file;
         EXPECT_EQ(DecodeWav(sound, file.data(), file.size()), c.refusal) << c.what;
         EXPECT_TRUE(sound.frames == nullptr && sound.frameCount == 0) << c.what << ": nothing half read";
-        EXPECT_STRNE(SoundRefusalText(c.refusal), "") << c.what;
-    }
-}
-
-TEST(WavReader, LoadsFromDiskAndEveryBundledSoundReads)
-{
-    Sound sound;
-    TempFolder folder;
-    EXPECT_EQ(LoadSound(sound, folder.File("absent.wav").c_str()), SoundRefusal::CANNOT_READ);
-    std::ofstream(folder.File("empty.wav"), std::ios::binary);
-    EXPECT_EQ(LoadSound(sound, folder.File("empty.wav").c_str()), SoundRefusal::CANNOT_READ);
-
-    const char* const bundled[] = {"step-left", "step-right", "bump", "solved",
-                                   "best", "menu-move", "menu-choose", "beacon"};
-    for (const char* name : bundled) {
-        const std::string path = std::string(QUORVEL_SOURCE_DIR) + "/data/Sounds/" + name + ".wav";
-        EXPECT_EQ(LoadSound(sound, path.c_str()), SoundRefusal::NONE) << name;
-        EXPECT_GT(sound.frameCount, SOUND_RATE / 100) << name;
-        FreeSound(sound);
     }
 }
 

@@ -19,28 +19,16 @@ namespace {
 TEST(AlsaOutput, PlaysIntoAlsasDefaultDeviceOrSaysWhyNot)
 {
     TempFolder home;
-    const std::string capture = home.File("capture.raw");
-    std::ofstream(home.File(".asoundrc")) << "pcm.!default { type file slave.pcm \"null\" file \"" << capture
-                                          << "\" format \"raw\" }\n";
+    std::ofstream(home.File(".asoundrc")) << "pcm.!default { type file slave.pcm \"null\" file \""
+                                          << home.File("capture.raw") << "\" format \"raw\" }\n";
     setenv("HOME", home.path.c_str(), 1);
-
-    struct Case {
-        const char* library;
-        const char* device;
-        const char* reason;
-    };
-    const Case refused[] = {
-        {"libasound-absent.so.2", "default", "libasound-absent.so.2 not found"},
-        {"libasound.so.2", "quorvel_no_such_device", "ALSA device quorvel_no_such_device: "},
-    };
-    for (const Case& c : refused) {
-        char reason[160] = "";
-        EXPECT_FALSE(OpenAlsaOutput(c.library, c.device, reason, sizeof reason)) << c.device;
-        EXPECT_EQ(std::string(reason).rfind(c.reason, 0), 0u) << reason;
-        EXPECT_EQ(AlsaRoom(), 0u);
-    }
-
     char reason[160] = "";
+    EXPECT_FALSE(OpenAlsaOutput("libasound-absent.so.2", "default", reason, sizeof reason));
+    EXPECT_STREQ(reason, "libasound-absent.so.2 not found");
+    EXPECT_FALSE(OpenAlsaOutput("libasound.so.2", "quorvel_none", reason, sizeof reason));
+    EXPECT_EQ(std::string(reason).rfind("ALSA device quorvel_none: ", 0), 0u) << reason;
+    EXPECT_EQ(AlsaRoom(), 0u);
+
     ASSERT_TRUE(OpenAlsaOutput("libasound.so.2", "default", reason, sizeof reason)) << reason;
     const uint32_t room = AlsaRoom();
     EXPECT_GT(room, 0u);
@@ -50,13 +38,13 @@ TEST(AlsaOutput, PlaysIntoAlsasDefaultDeviceOrSaysWhyNot)
     QueueAlsaFrames(frames.data(), room);
     PauseAlsaOutput(true);
     EXPECT_EQ(AlsaRoom(), 0u) << "paused";
-    QueueAlsaFrames(frames.data(), room);
+    QueueAlsaFrames(frames.data(), room);   // not taken
     PauseAlsaOutput(false);
     EXPECT_GT(AlsaRoom(), 0u) << "resumed";
     EXPECT_STREQ(AlsaFailure(), "");
     CloseAlsaOutput();
 
-    std::ifstream in(capture, std::ios::binary);
+    std::ifstream in(home.File("capture.raw"), std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(bytes.size(), frames.size() * 2) << "what was queued before the pause, once";
     EXPECT_EQ(std::memcmp(bytes.data(), frames.data(), bytes.size()), 0);
