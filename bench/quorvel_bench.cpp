@@ -1,7 +1,7 @@
 // quorvel_bench: decoding speed side by side with the libraries a developer
 // would otherwise reach for, on the same inputs, reported as ratios.
 //
-//   quorvel_bench [--quick] [--fresh-memory] [--data DIR] [--only inflate|png|labyrinth|bmp|frame|game]
+//   quorvel_bench [--quick] [--fresh-memory] [--data DIR] [--only inflate|png|labyrinth|bmp|frame|game|mixer]
 //
 // Each row times ours and the peers in alternation, round after round, and reports the
 // median of the per-round ratios with their inter-quartile range, so a reader can tell a
@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_audio.h"
 #include "bench_data.h"
 #include "bench_frame.h"
 #include "bench_game.h"
@@ -450,7 +451,7 @@ int main(int argc, char** argv)
             only = argv[++i];
         } else {
             std::fprintf(stderr, "usage: quorvel_bench [--quick] [--fresh-memory] [--data DIR]"
-                                 " [--only inflate|png|labyrinth|bmp|frame|game]\n");
+                                 " [--only inflate|png|labyrinth|bmp|frame|game|mixer]\n");
             return 2;
         }
     }
@@ -470,6 +471,7 @@ int main(int argc, char** argv)
     if (only.empty() || only == "bmp") BenchBmp(quick);
     if (only.empty() || only == "frame") BenchFrame(quick, rounds);
     if (only.empty() || only == "game") BenchGame(quick, rounds);
+    if (only.empty() || only == "mixer") BenchMixer(quick, rounds, dataDir);
     std::printf("\n%s\n", allAgree ? "all outputs agree with the peers" : "SOME OUTPUTS DISAGREE");
     return allAgree ? 0 : 1;
 }

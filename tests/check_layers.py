@@ -3,8 +3,9 @@
 
 usage: check_layers.py SOURCE_DIR
 
-Layers run platform < image < labyrinth < game < render < app < the platform
-targets (win32, posix, null, x11), which never include each other. A file may
+Layers run platform < image < labyrinth < game < render | audio < app < the
+platform targets (win32, posix, null, x11), which never include each other;
+render and audio stand side by side and never include each other either. A file may
 include headers of its own folder or of lower ones. quorvel-tool (tools/)
 sees image and labyrinth only. Movement reports a reached goal and the game
 flow acts on it, so movement never includes the game flow.
@@ -13,7 +14,8 @@ import os
 import re
 import sys
 
-LAYERS = ["platform", "image", "labyrinth", "game", "render", "app"]
+# Folders in one entry share a rank.
+LAYERS = ["platform", "image", "labyrinth", "game", ("render", "audio"), "app"]
 TARGETS = ["win32", "posix", "null", "x11"]
 TOOL_MAY_INCLUDE = {"platform", "image", "labyrinth"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"/]+)/[^"]+"', re.MULTILINE)
@@ -23,8 +25,9 @@ NEVER_INCLUDES = {"src/game/movement": {"game/game_flow.h"}}
 
 
 def rank(folder):
-    if folder in LAYERS:
-        return LAYERS.index(folder)
+    for index, layer in enumerate(LAYERS):
+        if folder == layer or (isinstance(layer, tuple) and folder in layer):
+            return index
     if folder in TARGETS:
         return len(LAYERS)
     return None
@@ -34,7 +37,7 @@ def allowed(own, included):
     if own == included:
         return True
     if own in TARGETS:
-        return included in LAYERS   # a platform target never includes another
+        return included not in TARGETS and rank(included) is not None   # a platform target never includes another
     own_rank, included_rank = rank(own), rank(included)
     return own_rank is not None and included_rank is not None and included_rank < own_rank
 
@@ -64,7 +67,7 @@ def main():
         for path in sources(os.path.join(src, folder)):
             for included in includes(path):
                 if not allowed(folder, included):
-                    faults.append("%s includes %s/, a higher layer" % (os.path.relpath(path, source_dir), included))
+                    faults.append("%s includes %s/, a higher or side layer" % (os.path.relpath(path, source_dir), included))
     for path in sources(src):
         stem = os.path.splitext(os.path.relpath(path, source_dir))[0].replace(os.sep, "/")
         with open(path, encoding="utf-8", errors="replace") as f:

@@ -104,6 +104,11 @@ void ApplyOptionsLine(Options& o, const char* line)
     if (SplitLine(line, "FrameLimit", value) && ParseWhole(value, number) && number == double(uint32_t(number)) &&
         (number == 0.0 || (number >= MIN_FRAME_LIMIT && number <= MAX_FRAME_LIMIT)))
         o.frameLimit = uint32_t(number);
+    if (SplitLine(line, "Volume", value) && ParseBounded(value, 0, MAX_SOUND_VOLUME, number) &&
+        number == double(uint32_t(number)))
+        o.volume = uint32_t(number);
+    if (SplitLine(line, "GoalBeacon", value)) ParseFlag(value, o.goalBeacon);
+    if (SplitLine(line, "SoundInBackground", value)) ParseFlag(value, o.soundInBackground);
     if (SplitLine(line, "TextSize", value)) {
         for (unsigned k = 0; k < sizeof TEXT_SIZE_NAMES / sizeof TEXT_SIZE_NAMES[0]; ++k)
             if (std::strcmp(value, TEXT_SIZE_NAMES[k]) == 0) o.textSize = TextSize(k);
@@ -131,6 +136,8 @@ bool WriteOptionsText(FILE* file, const void* context)
     std::fprintf(file, "[View]\r\nFieldOfView = %u\r\nKeepAspect = %d\r\nVSync = %d\r\nFrameLimit = %u\r\nTextSize = %s\r\nGhost = %d\r\n",
                  unsigned(o.fieldOfView), int(o.keepAspect), int(o.vsync), unsigned(o.frameLimit),
                  TEXT_SIZE_NAMES[o.textSize], int(o.ghost));
+    std::fprintf(file, "[Sound]\r\nVolume = %u\r\nGoalBeacon = %d\r\nSoundInBackground = %d\r\n", unsigned(o.volume),
+                 int(o.goalBeacon), int(o.soundInBackground));
     return std::ferror(file) == 0;
 }
 
@@ -206,7 +213,8 @@ bool SameOptions(const Options& a, const Options& b)
     return a.mouseSensitivity == b.mouseSensitivity && a.invertMouse == b.invertMouse &&
            std::memcmp(a.bindings.keys, b.bindings.keys, sizeof a.bindings.keys) == 0 &&
            a.fieldOfView == b.fieldOfView && a.keepAspect == b.keepAspect && a.vsync == b.vsync &&
-           a.frameLimit == b.frameLimit && a.textSize == b.textSize && a.ghost == b.ghost;
+           a.frameLimit == b.frameLimit && a.textSize == b.textSize && a.ghost == b.ghost && a.volume == b.volume &&
+           a.goalBeacon == b.goalBeacon && a.soundInBackground == b.soundInBackground;
 }
 
 void KeepOptions(const Options& options, Options& asRead, const char* path)

@@ -1,7 +1,7 @@
 // What a player sets for themselves, kept in "Options.ini" beside the
-// settings file: the look's sensitivity, the keys, the picture. A missing
-// file, or a line that is damaged or out of range, leaves the value the game
-// always had, so without the file the game plays exactly as it did.
+// settings file: the look's sensitivity, the keys, the picture, the sound.
+// A missing file, or a line that is damaged or out of range, leaves the value
+// the game always had, so without the file the game plays exactly as it did.
 #pragma once
 #include <cstdint>
 
@@ -15,6 +15,7 @@ const uint32_t MIN_FIELD_OF_VIEW = 30;       // vertical, degrees
 const uint32_t MAX_FIELD_OF_VIEW = 110;
 const uint32_t MIN_FRAME_LIMIT = 10;         // frames a second; 0 is no limit
 const uint32_t MAX_FRAME_LIMIT = 1000;
+const uint32_t MAX_SOUND_VOLUME = 100;
 
 struct Options {
     double mouseSensitivity = 0.15;
@@ -26,6 +27,9 @@ struct Options {
     uint32_t frameLimit = 0;
     TextSize textSize = TEXT_NORMAL;
     bool ghost = false;              // G in play: the best run shown beside this one
+    uint32_t volume = 80;            // 0 to MAX_SOUND_VOLUME; 0 is silence
+    bool goalBeacon = false;         // a ping from the goal's side every second of play
+    bool soundInBackground = false;  // false: silent while another window has the focus
 };
 
 void ReadOptions(Options& options, const char* path);

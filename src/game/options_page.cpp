@@ -7,14 +7,17 @@
 
 namespace {
 
-const char* const ROW_NAMES[OPTION_ROWS] = {"Mouse sensitivity", "Invert mouse", "Field of view", "Picture shape",
-                                            "Vertical sync",     "Frame limit",  "Text size",     "Keys"};
+const char* const ROW_NAMES[OPTION_ROWS] = {"Mouse sensitivity", "Invert mouse", "Field of view",
+                                            "Picture shape",     "Vertical sync", "Frame limit",
+                                            "Text size",         "Volume",        "Goal beacon",
+                                            "Sound in background", "Keys"};
 const char* const ACTION_NAMES[ACTION_COUNT] = {"Forward",   "Back",       "Turn left", "Turn right",
                                                 "Step left", "Step right", "Map",       "Reload"};
 const uint32_t FRAME_LIMITS[] = {0, 30, 60, 120, 144};
 const unsigned FRAME_LIMIT_COUNT = sizeof FRAME_LIMITS / sizeof FRAME_LIMITS[0];
 const double SENSITIVITY_STEP = 0.05;
 const uint32_t FIELD_OF_VIEW_STEP = 5;
+const uint32_t VOLUME_STEP = 10;
 
 // A hand-edited value between two steps moves to the next step its way.
 double StepSensitivity(double value, int direction)
@@ -28,12 +31,13 @@ double StepSensitivity(double value, int direction)
     return std::round(next * 100.0) / 100.0;
 }
 
-uint32_t StepFieldOfView(uint32_t value, int direction)
+// To the next multiple of `step` the way of `direction`, within low..high.
+uint32_t StepWhole(uint32_t value, int direction, uint32_t step, uint32_t low, uint32_t high)
 {
-    int64_t next = direction > 0 ? int64_t(value / FIELD_OF_VIEW_STEP + 1) * FIELD_OF_VIEW_STEP
-                                 : int64_t((value + FIELD_OF_VIEW_STEP - 1) / FIELD_OF_VIEW_STEP - 1) * FIELD_OF_VIEW_STEP;
-    if (next < int64_t(MIN_FIELD_OF_VIEW)) next = MIN_FIELD_OF_VIEW;
-    if (next > int64_t(MAX_FIELD_OF_VIEW)) next = MAX_FIELD_OF_VIEW;
+    const int64_t v = value, s = step;   // signed: a step down from 0 goes below it, to be clamped
+    int64_t next = direction > 0 ? (v / s + 1) * s : ((v + s - 1) / s - 1) * s;
+    if (next < int64_t(low)) next = low;
+    if (next > int64_t(high)) next = high;
     return uint32_t(next);
 }
 
@@ -55,18 +59,25 @@ void ChangeRow(Options& options, uint32_t row, int direction)
     switch (row) {
     case OPTION_MOUSE_SENSITIVITY: options.mouseSensitivity = StepSensitivity(options.mouseSensitivity, direction); break;
     case OPTION_INVERT_MOUSE: options.invertMouse = !options.invertMouse; break;
-    case OPTION_FIELD_OF_VIEW: options.fieldOfView = StepFieldOfView(options.fieldOfView, direction); break;
+    case OPTION_FIELD_OF_VIEW:
+        options.fieldOfView =
+            StepWhole(options.fieldOfView, direction, FIELD_OF_VIEW_STEP, MIN_FIELD_OF_VIEW, MAX_FIELD_OF_VIEW);
+        break;
     case OPTION_PICTURE_SHAPE: options.keepAspect = !options.keepAspect; break;
     case OPTION_VERTICAL_SYNC: options.vsync = !options.vsync; break;
     case OPTION_FRAME_LIMIT: options.frameLimit = StepFrameLimit(options.frameLimit, direction); break;
     case OPTION_TEXT_SIZE: options.textSize = TextSize((int(options.textSize) + (direction > 0 ? 1 : 2)) % 3); break;
+    case OPTION_VOLUME: options.volume = StepWhole(options.volume, direction, VOLUME_STEP, 0, MAX_SOUND_VOLUME); break;
+    case OPTION_GOAL_BEACON: options.goalBeacon = !options.goalBeacon; break;
+    case OPTION_SOUND_IN_BACKGROUND: options.soundInBackground = !options.soundInBackground; break;
     default: break;
     }
 }
 
 bool IsToggle(uint32_t row)
 {
-    return row == OPTION_INVERT_MOUSE || row == OPTION_PICTURE_SHAPE || row == OPTION_VERTICAL_SYNC;
+    return row == OPTION_INVERT_MOUSE || row == OPTION_PICTURE_SHAPE || row == OPTION_VERTICAL_SYNC ||
+           row == OPTION_GOAL_BEACON || row == OPTION_SOUND_IN_BACKGROUND;
 }
 
 void StepCursor(Game& game, uint32_t rows)
@@ -104,6 +115,9 @@ void OptionRowValue(const Options& o, uint32_t row, char* text, size_t size)
             std::snprintf(text, size, "%u", unsigned(o.frameLimit));
         break;
     case OPTION_TEXT_SIZE: std::snprintf(text, size, "%s", TEXT_SIZES[o.textSize]); break;
+    case OPTION_VOLUME: std::snprintf(text, size, "%u", unsigned(o.volume)); break;
+    case OPTION_GOAL_BEACON: std::snprintf(text, size, "%s", o.goalBeacon ? "On" : "Off"); break;
+    case OPTION_SOUND_IN_BACKGROUND: std::snprintf(text, size, "%s", o.soundInBackground ? "On" : "Off"); break;
     default: std::snprintf(text, size, "%s", ""); break;
     }
 }

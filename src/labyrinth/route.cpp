@@ -86,6 +86,17 @@ bool ShortestRouteToGoal(const Labyrinth& labyrinth, int32_t row, int32_t column
     return Search(labyrinth, row, column, nullptr, goal, steps, stop);
 }
 
+bool NearestGoal(const Labyrinth& labyrinth, int32_t row, int32_t column, RouteCell& goal, uint32_t& steps)
+{
+    size_t cell = 0;
+    uint32_t found = 0;
+    if (!Search(labyrinth, row, column, nullptr, cell, found, nullptr)) return false;
+    const size_t width = size_t(labyrinth.grid.width);
+    goal = RouteCell{int32_t(cell / width), int32_t(cell % width)};
+    steps = found;
+    return true;
+}
+
 bool RouteToGoal(const Labyrinth& labyrinth, int32_t row, int32_t column, uint32_t maxCells,
                  std::vector<RouteCell>& cells)
 {

@@ -18,6 +18,10 @@ struct RouteCell {
     int32_t row;
     int32_t column;
 };
+// The goal cell that walk ends on, with its steps: where the goal beacon
+// sounds from.
+bool NearestGoal(const Labyrinth& labyrinth, int32_t row, int32_t column, RouteCell& goal, uint32_t& steps);
+
 // The same walk's cells after (row, column), in walking order, the goal cell
 // last; at most `maxCells` of them, the nearest ones. False, and no cells,
 // where ShortestRouteToGoal finds no walk.

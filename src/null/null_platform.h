@@ -2,6 +2,9 @@
 // a cursor position and whether the cursor is shown, and the window system's
 // extension list.
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "platform/platform.h"
 
 void PlatformFakeSetWindowRect(const PlatformRect* rect);   // null: no window
@@ -10,3 +13,9 @@ bool PlatformFakeCursorShown();
 
 // What WindowSystemExtensions reports (null: none).
 void NullWindowSetExtensions(const char* extensions);
+
+// The sound device: none (the start), or one with `room` frames free at every
+// call that keeps the frames queued to it, from this call on.
+void NullSoundSetDevice(bool present, uint32_t room);
+const std::vector<int16_t>& NullSoundQueued();
+bool NullSoundPaused();

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Rebuilds the bundled content in data/: the textures (drawn by
-quorvel-textures), the hand-drawn labyrinths (tools/content/labyrinths/*.txt)
+quorvel-textures), the sounds (synthesised by quorvel-sounds), the hand-drawn labyrinths (tools/content/labyrinths/*.txt)
 and the generated ones (quorvel-tool generate), each saved in the image kind
 listed below so that the bundled set exercises every reader of the game.
 
-usage: make_content.py BUILD_DIR     (BUILD_DIR holds tools/quorvel-tool and tools/quorvel-textures)
+usage: make_content.py BUILD_DIR     (BUILD_DIR holds tools/quorvel-tool, quorvel-textures and quorvel-sounds)
 Needs ImageMagick's convert.
 """
 import os
@@ -97,11 +97,14 @@ def main():
     build = os.path.abspath(sys.argv[1])
     tool = os.path.join(build, "tools", "quorvel-tool")
     textures = os.path.join(build, "tools", "quorvel-textures")
+    sounds = os.path.join(build, "tools", "quorvel-sounds")
     labyrinths = os.path.join(DATA, "Labyrinths")
     images = os.path.join(DATA, "Images")
     os.makedirs(labyrinths, exist_ok=True)
     os.makedirs(images, exist_ok=True)
     subprocess.run([textures, images], check=True)
+    os.makedirs(os.path.join(DATA, "Sounds"), exist_ok=True)
+    subprocess.run([sounds, os.path.join(DATA, "Sounds")], check=True)
 
     scratch = tempfile.mkdtemp(prefix="quorvel-content-")
     for name, kind in HAND_DRAWN:

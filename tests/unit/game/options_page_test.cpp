@@ -74,6 +74,11 @@ TEST_F(OptionsPage, LeftAndRightStepEachValueWithinItsRange)
         {OPTION_FRAME_LIMIT, {KEY_RIGHT, KEY_LEFT, KEY_LEFT}, "Off"},
         {OPTION_TEXT_SIZE, {KEY_RIGHT, KEY_RIGHT}, "Follow window"},
         {OPTION_TEXT_SIZE, {KEY_LEFT}, "Follow window"},
+        {OPTION_VOLUME, {KEY_LEFT, KEY_LEFT}, "60"},
+        {OPTION_VOLUME, std::vector<unsigned>(12, KEY_LEFT), "0"},
+        {OPTION_VOLUME, std::vector<unsigned>(5, KEY_RIGHT), "100"},
+        {OPTION_GOAL_BEACON, {KEY_RETURN}, "On"},
+        {OPTION_SOUND_IN_BACKGROUND, {KEY_RIGHT}, "On"},
     };
     for (const Case& c : cases) {
         game.options = Options{};
@@ -92,6 +97,10 @@ TEST_F(OptionsPage, LeftAndRightStepEachValueWithinItsRange)
     game.flow.menu.cursor = OPTION_FRAME_LIMIT;
     Press(KEY_LEFT);
     EXPECT_EQ(game.options.frameLimit, 60u);
+    game.options.volume = 75;
+    game.flow.menu.cursor = OPTION_VOLUME;
+    Press(KEY_RIGHT);
+    EXPECT_EQ(game.options.volume, 80u);
 }
 
 TEST_F(OptionsPage, TheKeyPageBindsTheNextKeyAndMovesItFromElsewhere)

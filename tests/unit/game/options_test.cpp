@@ -14,7 +14,8 @@ namespace {
 const char DEFAULT_TEXT[] =
     "[Controls]\r\nMouseSensitivity = 0.15\r\nInvertMouse = 0\r\nForward = Up W\r\nBack = Down S\r\n"
     "TurnLeft = Left\r\nTurnRight = Right\r\nStepLeft = A\r\nStepRight = D\r\nMap = M\r\nReload = F5\r\n"
-    "[View]\r\nFieldOfView = 45\r\nKeepAspect = 0\r\nVSync = 0\r\nFrameLimit = 0\r\nTextSize = Normal\r\nGhost = 0\r\n";
+    "[View]\r\nFieldOfView = 45\r\nKeepAspect = 0\r\nVSync = 0\r\nFrameLimit = 0\r\nTextSize = Normal\r\nGhost = 0\r\n"
+    "[Sound]\r\nVolume = 80\r\nGoalBeacon = 0\r\nSoundInBackground = 0\r\n";
 
 class OptionsFile : public ::testing::Test {
 protected:
@@ -90,6 +91,24 @@ TEST_F(OptionsFile, EachLineIsTakenOnlyWhenItIsWholeAndInRange)
         EXPECT_EQ(o.keepAspect, c.keepAspect) << c.line;
         EXPECT_EQ(o.textSize, c.textSize) << c.line;
     }
+
+    struct SoundCase {
+        const char* line;
+        uint32_t volume;
+        bool beacon, background;
+    };
+    const SoundCase soundCases[] = {
+        {"Volume = 0", 0, false, false},        {"Volume = 75", 75, false, false},   // off the steps
+        {"Volume = 101", 80, false, false},     {"Volume = 50.5", 80, false, false},
+        {"Volume = -10", 80, false, false},     {"GoalBeacon = 1", 80, true, false},
+        {"SoundInBackground = 1", 80, false, true},
+    };
+    for (const SoundCase& c : soundCases) {
+        const Options o = Read(std::string(c.line) + "\n");
+        EXPECT_EQ(o.volume, c.volume) << c.line;
+        EXPECT_EQ(o.goalBeacon, c.beacon) << c.line;
+        EXPECT_EQ(o.soundInBackground, c.background) << c.line;
+    }
 }
 
 TEST_F(OptionsFile, KeyLinesBindByNameAndAKeyIsNeverBoundTwice)
@@ -145,6 +164,9 @@ TEST_F(OptionsFile, EverythingSetRoundTrips)
     set.vsync = true;
     set.frameLimit = 30;
     set.textSize = TEXT_FOLLOW_WINDOW;
+    set.volume = 30;
+    set.goalBeacon = true;
+    set.soundInBackground = true;
     Written(set);
     EXPECT_TRUE(SameOptions(Read(Written(set)), set));
 }
