@@ -94,12 +94,16 @@ static void PutCursorInTheMiddle(MouseLook& mouse, const PlatformRect& rect)
     mouse.mouseCentreX = int32_t((static_cast<long long>(rect.left) + rect.right) / 2);
     mouse.mouseCentreY = int32_t((static_cast<long long>(rect.top) + rect.bottom) / 2);
     PlatformSetCursorPos(mouse.mouseCentreX, mouse.mouseCentreY);
+    mouse.centred = true;
 }
 
 void RecentreMouse(MouseLook& mouse)
 {
     PlatformRect rect;
-    if (PlatformGetWindowRect(rect)) PutCursorInTheMiddle(mouse, rect);
+    if (PlatformGetWindowRect(rect))
+        PutCursorInTheMiddle(mouse, rect);
+    else
+        mouse.centred = false;
 }
 
 // A cursor far from the centre must not overflow an int difference.
@@ -115,10 +119,16 @@ TickInput TakeTickInput(const KeyState& keys, const Options& options, MouseLook&
     PlatformRect rect;
     int cursorX = 0;
     int cursorY = 0;
-    if (!PlatformGetWindowRect(rect) || !PlatformGetCursorPos(cursorX, cursorY)) return input;
-    input.mouseDx = Travel(cursorX, mouse.mouseCentreX);
-    input.mouseDy = Travel(cursorY, mouse.mouseCentreY);
-    if (options.invertMouse) input.mouseDy = -input.mouseDy;
+    if (!PlatformGetWindowRect(rect) || !PlatformGetCursorPos(cursorX, cursorY)) {
+        mouse.centred = false;
+        return input;
+    }
+    // Where the cursor went while the window was away is no look.
+    if (mouse.centred) {
+        input.mouseDx = Travel(cursorX, mouse.mouseCentreX);
+        input.mouseDy = Travel(cursorY, mouse.mouseCentreY);
+        if (options.invertMouse) input.mouseDy = -input.mouseDy;
+    }
     PutCursorInTheMiddle(mouse, rect);
     return input;
 }

@@ -22,7 +22,8 @@ struct PlatformRect {
     int left, top, right, bottom;
 };
 
-// The game window's outer rectangle in screen coordinates; false when there is no window.
+// The game window's outer rectangle in screen coordinates; false when there
+// is no window, or none to look through (minimised).
 bool PlatformGetWindowRect(PlatformRect& rect);
 bool PlatformGetCursorPos(int& x, int& y);
 void PlatformSetCursorPos(int x, int y);

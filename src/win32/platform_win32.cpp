@@ -76,7 +76,9 @@ void PlatformSetGameWindow(HWND windowHandle)
 bool PlatformGetWindowRect(PlatformRect& rect)
 {
     RECT r;
-    if (!gameWindow || !GetWindowRect(gameWindow, &r)) return false;
+    // A minimised window's rectangle lies far off screen (-32000), where no
+    // cursor can follow.
+    if (!gameWindow || IsIconic(gameWindow) || !GetWindowRect(gameWindow, &r)) return false;
     rect.left = r.left;
     rect.top = r.top;
     rect.right = r.right;

@@ -318,8 +318,7 @@ protected:
         SetGrid({"."});
         const PlatformRect window = {100, 200, 741, 681};   // centre (420, 440)
         PlatformFakeSetWindowRect(&window);
-        game.mouse.mouseCentreX = 420;
-        game.mouse.mouseCentreY = 440;
+        RecentreMouse(game.mouse);
     }
     void TearDown() override
     {
@@ -386,6 +385,43 @@ TEST_F(MouseLook, CentreIsTheWindowsMiddleTruncated)
     Tick();
     EXPECT_EQ(game.mouse.mouseCentreX, -3);
     EXPECT_EQ(game.mouse.mouseCentreY, -1);
+}
+
+// Minimised, then shown again: where the cursor went meanwhile turns
+// nothing, whatever the window system's messages and frames did in between.
+TEST_F(MouseLook, NothingDoneWhileTheWindowWasAwayTurns)
+{
+    const PlatformRect window = {100, 200, 741, 681};
+    const PlatformRect restored = {300, 100, 941, 581};   // centre (620, 340)
+    struct Case {
+        const char* what;
+        bool tickWhileAway;
+        bool recentredWhileAway;
+        bool recentredBack;
+    };
+    const Case cases[] = {
+        {"frames ran while it was minimised", true, false, false},
+        {"activated again before it showed", false, true, false},
+        {"activated again once it showed", false, false, true},
+    };
+    for (const Case& c : cases) {
+        PlatformFakeSetWindowRect(&window);
+        RecentreMouse(game.mouse);
+        game.player = Player{};
+        PlatformFakeSetWindowRect(nullptr);
+        PlatformFakeSetCursorPos(1500, 1100);
+        if (c.tickWhileAway) Tick();
+        if (c.recentredWhileAway) RecentreMouse(game.mouse);
+        PlatformFakeSetWindowRect(&restored);
+        PlatformFakeSetCursorPos(5, 900);   // where the click that restored it was
+        if (c.recentredBack) RecentreMouse(game.mouse);
+        Tick();
+        EXPECT_EQ(game.player.yaw, 0.0f) << c.what;
+        EXPECT_EQ(game.player.pitch, 0.0f) << c.what;
+        PlatformFakeSetCursorPos(720, 340);
+        Tick();
+        EXPECT_EQ(game.player.yaw, -15.0f) << c.what << ": the look goes on from the new middle";
+    }
 }
 
 TEST_F(MouseLook, NoWindowNoTurn)
