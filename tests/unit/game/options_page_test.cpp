@@ -72,8 +72,8 @@ TEST_F(OptionsPage, LeftAndRightStepEachValueWithinItsRange)
         {OPTION_FRAME_LIMIT, {KEY_RIGHT, KEY_RIGHT}, "60"},
         {OPTION_FRAME_LIMIT, std::vector<unsigned>(9, KEY_RIGHT), "144"},
         {OPTION_FRAME_LIMIT, {KEY_RIGHT, KEY_LEFT, KEY_LEFT}, "Off"},
-        {OPTION_TEXT_SIZE, {KEY_RIGHT, KEY_RIGHT}, "Follow window"},
-        {OPTION_TEXT_SIZE, {KEY_LEFT}, "Follow window"},
+        {OPTION_TEXT_SIZE, {KEY_RIGHT}, "Normal"},
+        {OPTION_TEXT_SIZE, {KEY_LEFT}, "Large"},
     };
     for (const Case& c : cases) {
         game.options = Options{};
