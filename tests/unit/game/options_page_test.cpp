@@ -121,4 +121,34 @@ TEST_F(OptionsPage, TheKeyPageBindsTheNextKeyAndMovesItFromElsewhere)
     EXPECT_EQ(game.flow.menuCursor, OPTION_KEYS);
 }
 
+// Binding a key elsewhere can take an action's last one: the key page says
+// so, and "Defaults", below the actions, gives every key back.
+TEST_F(OptionsPage, AnActionLeftWithoutKeysIsToldAndDefaultsGiveThemBack)
+{
+    struct Case {
+        std::vector<unsigned> keys;   // from Forward's first place
+        const char* warning;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{KEY_DOWN, KEY_RETURN, 'A'}, "Step left has no key"},
+        {{KEY_RETURN, 'M', KEY_RIGHT, KEY_RETURN, KEY_F5}, "Map and 1 more have no key"},
+    };
+    game.flow.menuCursor = OPTION_KEYS;
+    Press(KEY_RETURN);
+    for (const Case& c : cases) {
+        char warning[64];
+        game.flow.menuCursor = 0;
+        game.flow.keySlot = 0;
+        PressAll(c.keys);
+        KeylessActionWarning(game.options.bindings, warning, sizeof warning);
+        EXPECT_STREQ(warning, c.warning);
+        PressAll(std::vector<unsigned>(KEY_PAGE_ROWS, KEY_DOWN));
+        ASSERT_EQ(game.flow.menuCursor, KEY_PAGE_DEFAULTS) << "the last row";
+        Press(KEY_RETURN);
+        EXPECT_FALSE(game.flow.awaitingKey);
+        EXPECT_TRUE(SameOptions(game.options, Options{})) << c.warning;
+    }
+}
+
 }  // namespace
