@@ -10,6 +10,9 @@
 const unsigned MAX_TEXTURE_NAMES = 100;
 const unsigned TEXTURE_NAME_SIZE = 100;   // bytes per slot, NUL included
 const unsigned MAX_FONTS = 10;
+// A font is 224 consecutive display lists: list base + k draws character 32 + k.
+const unsigned FONT_GLYPHS = 224;
+const unsigned FIRST_GLYPH = 32;
 const unsigned CLASS_NAME_SIZE = 100;
 
 typedef bool (*ImageLoaderFunction)(ImageData& image, const char* path);
@@ -27,6 +30,9 @@ struct GlWindow {
     int32_t positionX;
     int32_t positionY;
     uint32_t fontListBases[MAX_FONTS];
+    // How far each glyph moves the raster position, in pixels, as the
+    // platform's font said (0 where it said nothing): texts are measured by it.
+    float glyphAdvances[MAX_FONTS][FONT_GLYPHS] = {};
     int32_t textHeight = 0;            // pixels of the overlay's font; 0 while it has none
     char textureNames[MAX_TEXTURE_NAMES][TEXTURE_NAME_SIZE];
     char className[CLASS_NAME_SIZE];

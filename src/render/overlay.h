@@ -4,10 +4,7 @@
 #include <cstdint>
 
 #include "game/game_state.h"
-
-// A font is 224 consecutive display lists: list base + k draws character 32 + k.
-const unsigned FONT_GLYPHS = 224;
-const unsigned FIRST_GLYPH = 32;
+#include "render/gl_window.h"
 
 void BuildFont(const char* faceName, int32_t height);
 
@@ -19,8 +16,11 @@ struct GlyphMetrics {
 };
 // Some GL drivers drop the raster move of a glyph recorded with an empty
 // bitmap, so every space vanished from the texts: the lists of blank glyphs
-// are recorded again as a move by their advance width alone.
+// are recorded again as a move by their advance width alone. Every glyph's
+// advance is kept with its font, to measure texts by.
 void RecordBlankGlyphs(unsigned listBase, const GlyphMetrics* metrics, unsigned count);
+// How wide `text` (UTF-8) is drawn in font 0, in pixels.
+float TextWidthPixels(const char* text);
 void DeleteFont(unsigned index);
 // Builds the overlay's font again at `pixels` high, when it is not already.
 void FitTextHeight(int32_t pixels);
