@@ -89,11 +89,19 @@ static void StepAlong(Player& player, const Labyrinth& labyrinth, float headingD
     TryStep(player, labyrinth, sign * std::sin(radians) * MOVE_STEP, sign * std::cos(radians) * MOVE_STEP);
 }
 
+// The cursor stops at the screen's edge: a window partly off the screen (a
+// window manager sliding it back from the task bar) has its middle where no
+// cursor goes, so travel is measured from where the cursor really is.
 static void PutCursorInTheMiddle(MouseLook& mouse, const PlatformRect& rect)
 {
     mouse.mouseCentreX = int32_t((static_cast<long long>(rect.left) + rect.right) / 2);
     mouse.mouseCentreY = int32_t((static_cast<long long>(rect.top) + rect.bottom) / 2);
     PlatformSetCursorPos(mouse.mouseCentreX, mouse.mouseCentreY);
+    int x = 0, y = 0;
+    if (PlatformGetCursorPos(x, y)) {
+        mouse.mouseCentreX = x;
+        mouse.mouseCentreY = y;
+    }
     mouse.centred = true;
 }
 
