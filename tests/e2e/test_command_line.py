@@ -6,7 +6,6 @@ import shutil
 import subprocess
 import time
 
-import harness
 import screen
 from harness import E2EError, wait_for
 from test_play import check, play_content, png_file, walk_to_the_goal
@@ -125,21 +124,8 @@ def test_the_packaged_game_started_elsewhere_finds_its_labyrinths(ctx):
 
 
 def test_help_and_version(ctx):
+    # Printed where a script reads them, quorvel.exe under Wine included: no dialog to wait on.
     for option, words in (("--version", "Quorvel 1.0.0"), ("--help", "Usage: quorvel [FILE]")):
-        if ctx.build == "linux":
-            result = subprocess.run([ctx.exe, option], capture_output=True, text=True, timeout=30)
-            check(result.returncode == 0 and words in result.stdout, "%s printed %r" % (option, result.stdout), option)
-            continue
-        # The Windows game has no console: a message box says it, and Enter closes it.
-        process = subprocess.Popen(ctx.runner.command() + [option], env=ctx.runner.env, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL, start_new_session=True)
-        try:
-            box = wait_for(lambda: harness.xdotool(ctx.runner.env, "search", "--name", "^Quorvel$").stdout.split(),
-                           30, "the %s message box" % option)[0]
-            harness.xdotool(ctx.runner.env, "windowfocus", "--sync", box)
-            time.sleep(0.3)
-            harness.xdotool(ctx.runner.env, "key", "--window", box, "Return")
-            check(process.wait(15) == 0, "%s ends with 0" % option, option)
-        finally:
-            if process.poll() is None:
-                process.kill()
+        result = subprocess.run(ctx.runner.command() + [option], env=ctx.runner.env, capture_output=True, text=True,
+                                timeout=5)
+        check(result.returncode == 0 and words in result.stdout, "%s printed %r" % (option, result.stdout), option)
