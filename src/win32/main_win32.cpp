@@ -57,12 +57,12 @@ static bool FindTextOutput()
 // any console.
 static int TellCommandLine(const CommandLine& commandLine)
 {
+    const bool problem = commandLine.problem[0] != '\0';
     char text[1024];
-    if (commandLine.problem[0] != '\0')
+    if (problem)
         std::snprintf(text, sizeof text, "%s\n\n%s", commandLine.problem, USAGE_TEXT);
     else
         std::snprintf(text, sizeof text, "%s", commandLine.help ? USAGE_TEXT : VERSION_TEXT);
-    const bool problem = commandLine.problem[0] != '\0';
     if (FindTextOutput()) {
         std::FILE* out = problem ? stderr : stdout;
         std::fputs(problem ? "quorvel: " : "", out);
