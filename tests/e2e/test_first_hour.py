@@ -61,14 +61,6 @@ def start_traced(ctx, content):
     return game, trace
 
 
-def quit_game(game):
-    """F12, then F12 up on the display: the game may end on the key's press,
-    and the release sent to its window then finds none, leaving the key down
-    for the next game to see."""
-    game.quit()
-    harness.xdotool(game.env, "keyup", "F12")
-
-
 def differing_share(a, b):
     width, height, rows_a = a
     rows_b = b[2]
@@ -102,7 +94,7 @@ def test_the_map_follows_the_window_into_full_screen(ctx, window_manager):
           "the arrow on the start cell, not at %r" % (middle,), "1-map-full-screen.png")
     check(screen.share((600, 600, [row[992:1592] for row in shot[2][8:608]]), lambda p: max(p) < 10) > 0.5,
           "the map's unknown cells black over the box", "1-map-full-screen.png")
-    quit_game(game)
+    game.quit()
 
 
 def test_a_minimise_with_the_mouse_moved_meanwhile_turns_nothing(ctx, window_manager):
@@ -127,7 +119,7 @@ def test_a_minimise_with_the_mouse_moved_meanwhile_turns_nothing(ctx, window_man
     check((back["yaw"], back["pitch"]) == (look["yaw"], look["pitch"]), "the same look after the restore", "trace.txt")
     changed = differing_share(before, after)
     check(changed < 0.01, "the same picture after the restore (%.3f differs)" % changed, "2-after.png")
-    quit_game(game)
+    game.quit()
 
 
 def text_lines(image):
@@ -189,4 +181,4 @@ def test_every_page_reads_with_large_text_in_the_standard_window(ctx):
         game.key_up("Up")
     time.sleep(0.3)
     check_rows_apart(game, "5-solved", 24, ["Labyrinth solved", "Time to solve", "Best"])
-    quit_game(game)
+    game.quit()
