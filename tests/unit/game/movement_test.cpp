@@ -391,27 +391,20 @@ TEST_F(MouseLook, CentreIsTheWindowsMiddleTruncated)
 // nothing, whatever the window system's messages and frames did in between.
 TEST_F(MouseLook, NothingDoneWhileTheWindowWasAwayTurns)
 {
-    const PlatformRect window = {100, 200, 741, 681};
-    const PlatformRect restored = {300, 100, 941, 581};   // centre (620, 340)
-    struct Case {
+    const PlatformRect window = {100, 200, 741, 681}, restored = {300, 100, 941, 581};   // (620, 340) in the middle
+    const struct {
         const char* what;
-        bool tickWhileAway;
-        bool recentredWhileAway;
-        bool recentredBack;
-    };
-    const Case cases[] = {
-        {"frames ran while it was minimised", true, false, false},
-        {"activated again before it showed", false, true, false},
-        {"activated again once it showed", false, false, true},
-    };
-    for (const Case& c : cases) {
+        bool tickAway, recentredAway, recentredBack;
+    } cases[] = {{"frames while minimised", true, false, false},
+                 {"activated before it showed", false, true, false},
+                 {"activated once it showed", false, false, true}};
+    for (const auto& c : cases) {
         PlatformFakeSetWindowRect(&window);
         RecentreMouse(game.mouse);
-        game.player = Player{};
         PlatformFakeSetWindowRect(nullptr);
         PlatformFakeSetCursorPos(1500, 1100);
-        if (c.tickWhileAway) Tick();
-        if (c.recentredWhileAway) RecentreMouse(game.mouse);
+        if (c.tickAway) Tick();
+        if (c.recentredAway) RecentreMouse(game.mouse);
         PlatformFakeSetWindowRect(&restored);
         PlatformFakeSetCursorPos(5, 900);   // where the click that restored it was
         if (c.recentredBack) RecentreMouse(game.mouse);
@@ -421,6 +414,7 @@ TEST_F(MouseLook, NothingDoneWhileTheWindowWasAwayTurns)
         PlatformFakeSetCursorPos(720, 340);
         Tick();
         EXPECT_EQ(game.player.yaw, -15.0f) << c.what << ": the look goes on from the new middle";
+        game.player = Player{};
     }
 }
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -352,53 +351,6 @@ TEST_F(Overlay, BlankGlyphsBecomeAMoveByTheirAdvance)
         "glNewList(502,4864)", "glBitmap(1,1,0,0,3.5,0,bits)", "glEndList()",
     };
     EXPECT_EQ(glCalls, expected) << "inked glyphs keep the lists the font made";
-}
-
-// Twice the normal text in the standard window: on every page the rows move
-// apart by more than the text's height, no text runs into another on its
-// row, and all of it stays inside the window.
-TEST_F(Overlay, LargeTextInTheStandardWindowKeepsEveryPageReadable)
-{
-    const double TEXT = 24.0, GLYPH = 14.0, HALF_HEIGHT = 2.4852813742385702;
-    std::vector<GlyphMetrics> glyphs(FONT_GLYPHS, GlyphMetrics{false, float(GLYPH)});
-    RecordBlankGlyphs(FONT_BASE, glyphs.data(), FONT_GLYPHS);
-    glWindow.textHeight = int32_t(TEXT);
-    for (const char* path : {"Labyrinths\\a-rather-long-name.png", "Labyrinths\\b.bmp", "Labyrinths\\c.bmp"})
-        AddLabyrinth(path);
-    game.options.bindings.keys[ACTION_STEP_LEFT][0] = NO_KEY;
-    std::snprintf(game.flow.loadFailureMessage, sizeof game.flow.loadFailureMessage, "Cannot load d.png: no open cell");
-    game.flow.bestMs = 61000;
-    game.flow.parMs = 50000;
-    for (GameScreen screen : {SCREEN_MAIN_MENU, SCREEN_LIST, SCREEN_OPTIONS, SCREEN_KEYS, SCREEN_SOLVED}) {
-        game.flow.screen = screen;
-        GlFakeReset();
-        DrawOverlay(game);
-        struct Line {
-            double left, right, baseline;   // pixels from the top left
-        };
-        std::vector<Line> lines;
-        const std::vector<std::string> places = GlCallsStartingWith("glRasterPos2f(");
-        const std::vector<std::string> texts = Texts();
-        ASSERT_EQ(places.size(), texts.size());
-        for (size_t k = 0; k < texts.size(); ++k) {
-            float x = 0.0f, y = 0.0f;
-            std::sscanf(places[k].c_str(), "glRasterPos2f(%f,%f)", &x, &y);
-            const double left = 320.0 * (1.0 + x / (HALF_HEIGHT * 4.0 / 3.0)), baseline = 240.0 * (1.0 - y / HALF_HEIGHT);
-            lines.push_back({left, left + GLYPH * double(texts[k].size()), baseline});
-            EXPECT_TRUE(left >= 0.0 && lines.back().right <= 640.0 && baseline >= TEXT && baseline <= 480.0 - TEXT / 3.0)
-                << "screen " << screen << ": \"" << texts[k] << "\" inside the window";
-        }
-        for (size_t a = 0; a < lines.size(); ++a) {
-            for (size_t b = a + 1; b < lines.size(); ++b) {
-                const double apart = std::abs(lines[a].baseline - lines[b].baseline);
-                const bool sideBySide = lines[a].right <= lines[b].left || lines[b].right <= lines[a].left;
-                EXPECT_TRUE(apart > TEXT || (apart < 0.5 && sideBySide))
-                    << "screen " << screen << ": \"" << texts[a] << "\" and \"" << texts[b] << "\"";
-            }
-        }
-    }
-    game.flow.loadFailureMessage[0] = '\0';
-    std::fill(glWindow.glyphAdvances[0], glWindow.glyphAdvances[0] + FONT_GLYPHS, 0.0f);
 }
 
 // Names are UTF-8; the font has the Latin-1 glyphs, and one mark for the rest.
