@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the game, lays out its release package and
-# starts it from there: the native Linux build, or with --windows quorvel.exe
+# starts a copy of it: the native Linux build, or with --windows quorvel.exe
 # under Wine. Without a display it plays on a virtual one and saves
-# screenshots of what the game shows.
+# screenshots of what the game shows. The game writes its settings, records
+# and replays where it plays, so it plays in out/play/ and the package stays
+# as it was laid out; the copy keeps what was written there for the next play.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,14 +18,18 @@ esac
 scripts/install-deps.sh
 if [ "$windows" -eq 1 ]; then
   scripts/build-windows.sh
-  game_dir="$PWD/out/Quorvel"
+  package_dir="$PWD/out/Quorvel"
+  game_dir="$PWD/out/play/windows"
   program=quorvel.exe
 else
   scripts/build-linux.sh
-  game_dir="$PWD/out/quorvel-linux"
+  package_dir="$PWD/out/quorvel-linux"
+  game_dir="$PWD/out/play/linux"
   program=quorvel
 fi
 scripts/package.sh
+mkdir -p "$game_dir"
+cp -R "$package_dir/." "$game_dir/"
 
 export WINEPREFIX="${WINEPREFIX:-$HOME/.cache/quorvel-wine}"
 export WINEDLLOVERRIDES="mscoree,mshtml="

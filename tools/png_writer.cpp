@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/platform.h"
+
 // ---------------------------------------------------------------------------
 // Checksums
 
@@ -321,7 +323,7 @@ std::vector<unsigned char> EncodeBmp(const RawImage& image)
 
 bool WriteFileBytes(const char* path, const std::vector<unsigned char>& bytes)
 {
-    std::FILE* file = std::fopen(path, "wb");
+    std::FILE* file = PlatformOpenFile(path, "wb");   // UTF-8, as the game opens it
     if (!file) return false;
     bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     bool closed = std::fclose(file) == 0;

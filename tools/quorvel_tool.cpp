@@ -1,7 +1,10 @@
 // quorvel-tool: shows labyrinth authors what the game makes of their files.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "platform/platform.h"
 #include "tool_commands.h"
 
 static const char USAGE[] =
@@ -13,8 +16,9 @@ static const char USAGE[] =
     "                             file (top row first)\n"
     "  check LABYRINTH [--palette FILE]\n"
     "                             load a labyrinth as the game does, draw its grid and\n"
-    "                             tell whether it can be played (palette default\n"
-    "                             \"Palette.txt\")\n"
+    "                             tell whether it can be played (palette default:\n"
+    "                             the \"Palette.txt\" beside it, else the current\n"
+    "                             folder's, else the game's own)\n"
     "  generate WIDTH HEIGHT OUT [--seed N] [--palette FILE] [--loops PERCENT] [--rooms N]\n"
     "                             write a random labyrinth, a perfect maze unless\n"
     "                             loops or rooms are asked for, as PNG or BMP by OUT's\n"
@@ -24,7 +28,7 @@ static const char USAGE[] =
     "check: 0 playable, 1 cannot be loaded, 2 loads but is not playable;\n"
     "generate: 0 written, 1 palette unusable or OUT not written, 2 usage error.\n";
 
-int main(int argc, char** argv)
+static int RunTool(int argc, char** argv)
 {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         std::fputs(USAGE, argc < 2 ? stderr : stdout);
@@ -37,4 +41,16 @@ int main(int argc, char** argv)
     if (std::strcmp(command, "generate") == 0) return RunGenerate(argc - 1, argv + 1);
     std::fprintf(stderr, "quorvel-tool: unknown command '%s'\n\n%s", command, USAGE);
     return 2;
+}
+
+// The arguments as UTF-8, the spelling of the game's own file calls, so a
+// name beyond ASCII opens on Windows as it does in the game.
+int main(int argc, char** argv)
+{
+    std::vector<std::string> words;
+    PlatformArguments(argc, argv, words);
+    std::vector<char*> utf8;
+    for (std::string& word : words) utf8.push_back(&word[0]);
+    utf8.push_back(nullptr);
+    return RunTool(int(words.size()), utf8.data());
 }

@@ -7,6 +7,7 @@
 
 #include "image/image_inspect.h"
 #include "image/image_reader.h"
+#include "platform/platform.h"
 
 static const char INFO_USAGE[] =
     "usage: quorvel-tool info IMAGE\n"
@@ -140,7 +141,7 @@ int RunDecode(int argc, char** argv)
     const char* outPath = argv[2];
     ImageData image;
     if (LoadAsTheGameDoes(image, argv[1]) == nullptr) return 1;
-    std::FILE* out = std::fopen(outPath, "wb");
+    std::FILE* out = PlatformOpenFile(outPath, "wb");
     bool written = out != nullptr && WritePam(out, image);
     if (out != nullptr && std::fclose(out) != 0) written = false;
     FreeImage(image);

@@ -17,6 +17,7 @@
 #include "image/image_reader.h"
 #include "labyrinth/labyrinth.h"
 #include "labyrinth/route.h"
+#include "platform/platform.h"
 #include "check_details.h"
 #include "generate_variety.h"
 #include "png_writer.h"
@@ -25,8 +26,9 @@
 static const char CHECK_HELP[] =
     "usage: quorvel-tool check LABYRINTH [--palette FILE]\n"
     "\n"
-    "Loads LABYRINTH (PNG or BMP) with the palette FILE (default \"Palette.txt\" in\n"
-    "the current folder) exactly as the game does. Says first which kinds are\n"
+    "Loads LABYRINTH (PNG or BMP) with the palette FILE exactly as the game does\n"
+    "(default: the \"Palette.txt\" beside LABYRINTH, else the one in the current\n"
+    "folder, else the game's own beside quorvel-tool). Says first which kinds are\n"
     "missing (no start cell, no goal cell), then prints the grid, top row first,\n"
     "one character per cell: '#' wall (kind \"w\"), 'S' start, 'G' goal, '.' the\n"
     "palette's first floor entry, and letters a to z ('+' beyond) for other\n"
@@ -58,7 +60,9 @@ static const char GENERATE_HELP[] =
     "so the labyrinth is always solvable; the start and the goal are then two\n"
     "cells far apart.\n"
     "\n"
-    "Colours come from the palette FILE (default \"Palette.txt\"): its first \"w\",\n"
+    "Colours come from the palette FILE (default: the \"Palette.txt\" beside OUT,\n"
+    "where the game will look for it, else the one in the current folder, else\n"
+    "the game's own beside quorvel-tool): its first \"w\",\n"
     "\"s\" and \"g\" entries for wall, start and goal, its first entry of any other\n"
     "kind for the floor, or white when it has none. A palette that lacks one of\n"
     "\"w\", \"s\", \"g\", or whose chosen colours the game would read as another kind\n"
@@ -85,6 +89,25 @@ static bool IsHelp(const char* argument)
 }
 
 // "--option VALUE": takes both words when argv[i] is the option and a value follows.
+// The palette the game takes for a labyrinth given by name: the one beside
+// the picture, else its own, which is the current folder's where the game is
+// started and otherwise the one beside this program (the tool ships beside
+// the game). "Palette.txt" when there is none, so a refusal names it.
+static std::string GamesPalette(const char* picture)
+{
+    std::vector<std::string> places = {std::string(picture, FolderPartLength(picture)) + "Palette.txt",
+                                       "Palette.txt"};
+    char folder[4096];
+    if (PlatformProgramFolder(folder, sizeof folder)) places.push_back(std::string(folder) + "/Palette.txt");
+    for (const std::string& place : places) {
+        if (std::FILE* file = PlatformOpenFile(place.c_str(), "rb")) {
+            std::fclose(file);
+            return place;
+        }
+    }
+    return "Palette.txt";
+}
+
 static bool TakeOption(int argc, char** argv, int& i, const char* option, const char*& value)
 {
     if (std::strcmp(argv[i], option) != 0 || i + 1 >= argc) return false;
@@ -237,7 +260,7 @@ static int ReportCheck(const GridView& grid, const CheckSummary& summary, const 
 int RunCheck(int argc, char** argv)
 {
     const char* imagePath = nullptr;
-    const char* palettePath = "Palette.txt";
+    const char* palettePath = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (IsHelp(argv[i])) {
             std::fputs(CHECK_HELP, stdout);
@@ -255,6 +278,8 @@ int RunCheck(int argc, char** argv)
         std::fprintf(stderr, "quorvel-tool check: no labyrinth given\n\n%s", CHECK_HELP);
         return 1;
     }
+    const std::string found = palettePath ? palettePath : GamesPalette(imagePath);
+    palettePath = found.c_str();
 
     LabyrinthRefusal refusal;
     if (!LoadLabyrinth(labyrinth, imagePath, palettePath, &refusal)) {
@@ -480,7 +505,7 @@ int RunGenerate(int argc, char** argv)
 {
     const char* positional[3] = {};
     int positionalCount = 0;
-    const char* palettePath = "Palette.txt";
+    const char* palettePath = nullptr;
     const char* seedText = nullptr;
     const char* loopsText = nullptr;
     const char* roomsText = nullptr;
@@ -529,7 +554,9 @@ int RunGenerate(int argc, char** argv)
     }
 
     MazeColours colours;
-    if (!ChooseColours(palettePath, colours)) return 1;
+    // Beside OUT is where the game will look for it when OUT is played.
+    const std::string found = palettePath ? palettePath : GamesPalette(outPath);
+    if (!ChooseColours(found.c_str(), colours)) return 1;
     Random random = {seed};
     GridView grid = CarveMaze(int(width), int(height), random);
     // Neither draws a number when not asked for, so a plain maze stays the same seed for seed.

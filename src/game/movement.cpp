@@ -88,17 +88,29 @@ static void StepAlong(Player& player, const Labyrinth& labyrinth, float headingD
     TryStep(player, labyrinth, sign * std::sin(radians) * MOVE_STEP, sign * std::cos(radians) * MOVE_STEP);
 }
 
+// The cursor stops at the screen's edge: a window partly off the screen (a
+// window manager sliding it back from the task bar) has its middle where no
+// cursor goes, so travel is measured from where the cursor really is.
 static void PutCursorInTheMiddle(MouseLook& mouse, const PlatformRect& rect)
 {
     mouse.mouseCentreX = int32_t((static_cast<long long>(rect.left) + rect.right) / 2);
     mouse.mouseCentreY = int32_t((static_cast<long long>(rect.top) + rect.bottom) / 2);
     PlatformSetCursorPos(mouse.mouseCentreX, mouse.mouseCentreY);
+    int x = 0, y = 0;
+    if (PlatformGetCursorPos(x, y)) {
+        mouse.mouseCentreX = x;
+        mouse.mouseCentreY = y;
+    }
+    mouse.centred = true;
 }
 
 void RecentreMouse(MouseLook& mouse)
 {
     PlatformRect rect;
-    if (PlatformGetWindowRect(rect)) PutCursorInTheMiddle(mouse, rect);
+    if (PlatformGetWindowRect(rect))
+        PutCursorInTheMiddle(mouse, rect);
+    else
+        mouse.centred = false;
 }
 
 // A cursor far from the centre must not overflow an int difference.
@@ -114,10 +126,16 @@ TickInput TakeTickInput(const KeyState& keys, const Options& options, MouseLook&
     PlatformRect rect;
     int cursorX = 0;
     int cursorY = 0;
-    if (!PlatformGetWindowRect(rect) || !PlatformGetCursorPos(cursorX, cursorY)) return input;
-    input.mouseDx = Travel(cursorX, mouse.mouseCentreX);
-    input.mouseDy = Travel(cursorY, mouse.mouseCentreY);
-    if (options.invertMouse) input.mouseDy = -input.mouseDy;
+    if (!PlatformGetWindowRect(rect) || !PlatformGetCursorPos(cursorX, cursorY)) {
+        mouse.centred = false;
+        return input;
+    }
+    // Where the cursor went while the window was away is no look.
+    if (mouse.centred) {
+        input.mouseDx = Travel(cursorX, mouse.mouseCentreX);
+        input.mouseDy = Travel(cursorY, mouse.mouseCentreY);
+        if (options.invertMouse) input.mouseDy = -input.mouseDy;
+    }
     PutCursorInTheMiddle(mouse, rect);
     return input;
 }

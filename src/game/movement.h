@@ -22,6 +22,10 @@ struct Player {
 struct MouseLook {
     int32_t mouseCentreX = 0;
     int32_t mouseCentreY = 0;
+    // The cursor was put there in a window that shows; cleared while there is
+    // none (minimised), so the first tick back measures nothing and only
+    // puts the cursor in the middle again.
+    bool centred = false;
 };
 
 // All one tick of play is given: the movement actions held and how far the

@@ -1,7 +1,8 @@
 // What a player sets for themselves, kept in "Options.ini" beside the
 // settings file: the look's sensitivity, the keys, the picture, the sound.
 // A missing file, or a line that is damaged or out of range, leaves the value
-// the game always had, so without the file the game plays exactly as it did.
+// the game always had, so without the file the game plays exactly as it did
+// in its standard 640 x 480 window; only the text grows in a larger one.
 #pragma once
 #include <cstdint>
 
@@ -25,7 +26,8 @@ struct Options {
     bool keepAspect = false;         // false: the 4:3 picture stretched over the window
     bool vsync = false;
     uint32_t frameLimit = 0;
-    TextSize textSize = TEXT_NORMAL;
+    // Follow window is the normal text at 640 x 480 and grows with the window.
+    TextSize textSize = TEXT_FOLLOW_WINDOW;
     bool ghost = false;              // G in play: the best run shown beside this one
     uint32_t volume = 80;            // 0 to MAX_SOUND_VOLUME; 0 is silence
     bool goalBeacon = false;         // a ping from the goal's side every second of play

@@ -99,6 +99,24 @@ const char* ActionName(uint32_t action)
     return action < ACTION_COUNT ? ACTION_NAMES[action] : "";
 }
 
+void KeylessActionWarning(const KeyBindings& bindings, char* text, size_t size)
+{
+    uint32_t first = ACTION_COUNT;
+    unsigned keyless = 0;
+    for (uint32_t action = 0; action < ACTION_COUNT; ++action) {
+        bool bound = false;
+        for (unsigned code : bindings.keys[action]) bound = bound || code != NO_KEY;
+        if (bound) continue;
+        if (keyless++ == 0) first = action;
+    }
+    if (keyless == 0)
+        std::snprintf(text, size, "%s", "");
+    else if (keyless == 1)
+        std::snprintf(text, size, "%s has no key", ActionName(first));
+    else
+        std::snprintf(text, size, "%s and %u more have no key", ActionName(first), keyless - 1);
+}
+
 void OptionRowValue(const Options& o, uint32_t row, char* text, size_t size)
 {
     static const char* const TEXT_SIZES[] = {"Normal", "Large", "Follow window"};
@@ -147,7 +165,8 @@ void HandleOptionsKeys(Game& game)
 
 // Enter on a row waits for the next key, which takes that place; Escape
 // while waiting leaves the binding as it was. Enter, Escape, F11 and F12
-// cannot be bound: they keep their meaning everywhere.
+// cannot be bound: they keep their meaning everywhere. Enter on "Defaults"
+// undoes every binding at once, the way out of a tangle of stolen keys.
 void HandleKeyPageKeys(Game& game)
 {
     FlowState& flow = game.flow;
@@ -170,10 +189,13 @@ void HandleKeyPageKeys(Game& game)
         return;
     }
     if (TakePress(game.keys, KEY_RETURN)) {
-        flow.menu.awaitingKey = true;
+        if (flow.menu.cursor == KEY_PAGE_DEFAULTS)
+            game.options.bindings = KeyBindings{};
+        else
+            flow.menu.awaitingKey = true;
         return;
     }
     if (TakePress(game.keys, KEY_LEFT)) flow.menu.keySlot = 0;
     if (TakePress(game.keys, KEY_RIGHT)) flow.menu.keySlot = KEYS_PER_ACTION - 1;
-    StepCursor(game, ACTION_COUNT);
+    StepCursor(game, KEY_PAGE_ROWS);
 }

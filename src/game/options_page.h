@@ -23,10 +23,18 @@ enum OptionRow {
     OPTION_ROWS,
 };
 
+// The key page: a row for each action, then one that gives every action its
+// keys as they were at first.
+const uint32_t KEY_PAGE_DEFAULTS = ACTION_COUNT;
+const uint32_t KEY_PAGE_ROWS = ACTION_COUNT + 1;
+
 const char* OptionRowName(uint32_t row);
 // The row's value as shown beside its name ("0.15", "On", "Window's shape"); "" for "Keys".
 void OptionRowValue(const Options& options, uint32_t row, char* text, size_t size);
 const char* ActionName(uint32_t action);   // "Forward", "Turn left", ...
+// "Step left has no key" when binding its key elsewhere took an action's
+// last one ("Step left and 2 more have no key" for several); "" when none has.
+void KeylessActionWarning(const KeyBindings& bindings, char* text, size_t size);
 
 void HandleOptionsKeys(Game& game);
 void HandleKeyPageKeys(Game& game);

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 long long PlatformCounter();            // ticks since an arbitrary start
 long long PlatformCounterFrequency();   // ticks per second, fixed while running
@@ -22,7 +24,8 @@ struct PlatformRect {
     int left, top, right, bottom;
 };
 
-// The game window's outer rectangle in screen coordinates; false when there is no window.
+// The game window's outer rectangle in screen coordinates; false when there
+// is no window, or none to look through (minimised).
 bool PlatformGetWindowRect(PlatformRect& rect);
 bool PlatformGetCursorPos(int& x, int& y);
 void PlatformSetCursorPos(int x, int y);
@@ -37,6 +40,11 @@ void PlatformLocalPath(char* path);
 // Replaces `path` with the fully written `tempPath` in one step, so an
 // interrupted write never leaves a truncated file behind.
 bool PlatformReplaceFile(const char* tempPath, const char* path);
+
+// The program's arguments in UTF-8, as every path inside the game is spelt.
+// Windows hands main its arguments in the code page, which cannot spell
+// every file name: there they are read again from the wide command line.
+void PlatformArguments(int argc, char** argv, std::vector<std::string>& words);
 
 // Opens a file as std::fopen does, the path in UTF-8 (wide calls on Windows).
 std::FILE* PlatformOpenFile(const char* path, const char* mode);

@@ -164,6 +164,11 @@ bool PlatformFileStamp(const char* path, long long& size, long long& modified)
     return true;
 }
 
+void PlatformArguments(int argc, char** argv, std::vector<std::string>& words)
+{
+    words.assign(argv, argv + (argc > 0 ? argc : 0));
+}
+
 std::FILE* PlatformOpenFile(const char* path, const char* mode)
 {
     return path && mode ? std::fopen(path, mode) : nullptr;

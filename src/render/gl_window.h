@@ -31,6 +31,9 @@ struct GlWindow {
     int32_t positionX;
     int32_t positionY;
     uint32_t fontListBases[MAX_FONTS];
+    // How far each glyph moves the raster position, in pixels, as the
+    // platform's font said (0 where it said nothing): texts are measured by it.
+    float glyphAdvances[MAX_FONTS][FONT_GLYPHS] = {};
     int32_t textHeight = 0;            // pixels of the overlay's font; 0 while it has none
     char textureNames[MAX_TEXTURE_NAMES][TEXTURE_NAME_SIZE];
     char className[CLASS_NAME_SIZE];

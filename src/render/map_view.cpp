@@ -4,6 +4,7 @@
 
 #include "game/game_flow.h"
 #include "render/gl_api.h"
+#include "render/gl_window.h"
 
 // The map shows at most this many cells across, around the player, so a
 // frame costs the same for any size of labyrinth: one pixel rectangle of
@@ -21,7 +22,15 @@ static const Colour UNKNOWN = {0, 0, 0};
 static const Colour WALKED = {90, 90, 90};
 static const Colour WALL = {220, 220, 220};
 static const Colour GOAL = {0, 200, 0};
-static const Colour HINT = {255, 0, 0};   // the overlay's red
+// The player's arrow, the hint and the ghost lie on top of one another, so
+// they differ in lightness as well as hue, and stay apart for players who
+// miss red, green or blue: yellow, blue and vermilion, each pair more than
+// 35 apart in CIELAB also as the three kinds of colour blindness see them
+// (the simulation of Machado, Oliveira and Fernandes, 2009, at full strength).
+static const Colour ARROW = {255, 220, 0};
+static const Colour HINT = {0, 114, 178};
+static const Colour GHOST = {213, 94, 0};
+static const float GHOST_OPACITY = 0.7f;
 
 // First cell of the view along one axis: the whole labyrinth, centred, when
 // it fits; otherwise centred on the player and kept inside the labyrinth.
@@ -54,18 +63,28 @@ static Colour CellColour(const Game& game, int32_t row, int32_t column)
     return WasWalked(game.map, game.labyrinth, row, column) ? WALKED : UNKNOWN;
 }
 
-// A red arrowhead at the player's place, pointing where the player looks:
-// heading 0 is up the map (towards lower rows), growing turns left.
+// An arrowhead at the player's place, pointing where the player looks:
+// heading 0 is up the map (towards lower rows), growing turns left. Its
+// black edge keeps it apart from the light walls and the goal it reaches into.
 static void DrawPointer(float yaw, float x, float y, float size)
 {
     const double heading = double(yaw) * DEGREES_TO_RADIANS;
     const float ahead[2] = {float(-std::sin(heading)), float(std::cos(heading))};
     const float side[2] = {ahead[1], -ahead[0]};
-    glColor3f(1.0f, 0.0f, 0.0f);
+    const float corners[3][2] = {
+        {x + ahead[0] * size, y + ahead[1] * size},
+        {x - (ahead[0] + side[0]) * size * 0.6f, y - (ahead[1] + side[1]) * size * 0.6f},
+        {x - (ahead[0] - side[0]) * size * 0.6f, y - (ahead[1] - side[1]) * size * 0.6f},
+    };
+    const GLubyte fill[3] = {ARROW.r, ARROW.g, ARROW.b};
+    const GLubyte edge[3] = {0, 0, 0};
+    glColor3ubv(fill);
     glBegin(GL_TRIANGLES);
-    glVertex2f(x + ahead[0] * size, y + ahead[1] * size);
-    glVertex2f(x - (ahead[0] + side[0]) * size * 0.6f, y - (ahead[1] + side[1]) * size * 0.6f);
-    glVertex2f(x - (ahead[0] - side[0]) * size * 0.6f, y - (ahead[1] - side[1]) * size * 0.6f);
+    for (const float* corner : corners) glVertex2f(corner[0], corner[1]);
+    glEnd();
+    glColor3ubv(edge);
+    glBegin(GL_LINE_LOOP);
+    for (const float* corner : corners) glVertex2f(corner[0], corner[1]);
     glEnd();
 }
 
@@ -84,12 +103,12 @@ static void MarkHint(const Game& game, int32_t firstRow, int32_t firstColumn, in
     }
 }
 
-// The ghost as a translucent red square on its place, under the pointer.
+// The ghost as a translucent square on its place, under the pointer.
 static void DrawGhostMark(float x, float y, float size)
 {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(1.0f, 0.0f, 0.0f, 0.55f);
+    glColor4f(GHOST.r / 255.0f, GHOST.g / 255.0f, GHOST.b / 255.0f, GHOST_OPACITY);
     glBegin(GL_TRIANGLE_STRIP);
     glVertex2f(x - size, y - size);
     glVertex2f(x + size, y - size);
@@ -105,8 +124,10 @@ void DrawMap(const Game& game)
     if (!(game.map.mapShown || HintShown(game)) || !IsPlaying(game) || !HasCells(game.labyrinth)) return;
     const LabyrinthGrid& labyrinthGrid = game.labyrinth.grid;
     const Player& player = game.player;
-    const int32_t width = game.settings.windowWidth;
-    const int32_t height = game.settings.windowHeight;
+    // The client area as GL was last fitted to it: in full screen the stored
+    // window size is only where the game returns to.
+    const int32_t width = glWindow.projectionWidth;
+    const int32_t height = glWindow.projectionHeight;
     const int32_t grid = labyrinthGrid.width > labyrinthGrid.height ? labyrinthGrid.width : labyrinthGrid.height;
     const int32_t across = grid < MAP_CELLS ? grid : MAP_CELLS;
     // Half the width and half the height at most: a quarter of the window.

@@ -42,6 +42,10 @@ void RecordBlankGlyphs(unsigned listBase, const GlyphMetrics* metrics, unsigned 
 {
     // One blank pixel: a zero-sized glyph bitmap is where the move gets lost.
     static const GLubyte BLANK_PIXEL[4] = {};
+    for (unsigned font = 0; font < glWindow.fontCount && font < MAX_FONTS; ++font) {
+        if (glWindow.fontListBases[font] != listBase) continue;
+        for (unsigned k = 0; k < FONT_GLYPHS; ++k) glWindow.glyphAdvances[font][k] = k < count ? metrics[k].advanceX : 0.0f;
+    }
     for (unsigned k = 0; k < count; ++k) {
         if (!metrics[k].blank) continue;
         glNewList(GLuint(listBase + k), GL_COMPILE);
@@ -87,6 +91,18 @@ size_t TextToLatin1(const char* text, char* out, size_t size)
     return written;
 }
 
+float TextWidthPixels(const char* text)
+{
+    char glyphs[256];
+    const size_t count = TextToLatin1(text, glyphs, sizeof glyphs);
+    float width = 0.0f;
+    for (size_t k = 0; k < count; ++k) {
+        const unsigned code = static_cast<unsigned char>(glyphs[k]);
+        if (code >= FIRST_GLYPH) width += glWindow.glyphAdvances[TEXT_FONT][code - FIRST_GLYPH];
+    }
+    return width;
+}
+
 void PrintText(unsigned fontIndex, const char* format, ...)
 {
     if (format == nullptr || fontIndex >= glWindow.fontCount || fontIndex >= MAX_FONTS) return;
@@ -109,6 +125,101 @@ void PrintText(unsigned fontIndex, const char* format, ...)
     glPopAttrib();
 }
 
+// The overlay plane lies six units in front of the eye under the
+// 45-degree, 4:3 projection, whatever the window's shape: it reaches
+// 6 tan 22.5 degrees up and down, and four thirds of that to either side.
+static const double PLANE_HALF_HEIGHT = 2.4852813742385702;
+static const double PLANE_HALF_WIDTH = PLANE_HALF_HEIGHT * 4.0 / 3.0;
+// Rows of the menus, the list, the option pages and the solved screen.
+static const double ROW_STEP = 0.2;
+// Baseline to baseline, in text heights, once text too large for the
+// rows' standard places needs room; the standard window's normal text has
+// more than this, so its rows never move.
+static const double LINE_SPACING = 1.5;
+static const double MARGIN_PIXELS = 8.0;
+
+// The pixel and the text on the overlay plane, for the client area GL was
+// last fitted to; before the first size (and in tests) the standard window's.
+struct PlaneScale {
+    double pixelX, pixelY;   // plane units per pixel
+    double textHeight;       // the font's height in plane units, going up
+    double textGap;          // a space between two columns, going across
+};
+
+static PlaneScale MeasurePlane()
+{
+    const double width = glWindow.projectionWidth > 0 ? glWindow.projectionWidth : 640.0;
+    const double height = glWindow.projectionHeight > 0 ? glWindow.projectionHeight : 480.0;
+    const double text = glWindow.textHeight > 0 ? glWindow.textHeight : double(NORMAL_TEXT_HEIGHT);
+    PlaneScale scale;
+    scale.pixelX = 2.0 * PLANE_HALF_WIDTH / width;
+    scale.pixelY = 2.0 * PLANE_HALF_HEIGHT / height;
+    scale.textHeight = text * scale.pixelY;
+    scale.textGap = text / 2.0 * scale.pixelX;
+    return scale;
+}
+
+static double TextWidth(const PlaneScale& scale, const char* text)
+{
+    return double(TextWidthPixels(text)) * scale.pixelX;
+}
+
+// Where a page's rows and columns stand: the standard places, moved only as
+// far as larger text needs.
+const unsigned MAX_COLUMNS = 3;
+struct PageLayout {
+    double top;    // baseline of row 0
+    double step;   // from one row's baseline down to the next
+    double x[MAX_COLUMNS];
+    unsigned columns;
+};
+
+static float RowY(const PageLayout& layout, uint32_t row)
+{
+    return float(layout.top - layout.step * double(row));
+}
+
+// Rows one and a half text heights apart at least, and the `rows` of them
+// inside the window (pushed up from the bottom edge, never over the top);
+// a column the widest text of the one before runs into moved past it, and
+// the whole moved left as far as the last one needs to end inside the window.
+static PageLayout FitPage(PageLayout layout, uint32_t rows, const double* widths)
+{
+    const PlaneScale scale = MeasurePlane();
+    if (layout.step < LINE_SPACING * scale.textHeight) layout.step = LINE_SPACING * scale.textHeight;
+    const double lowest = -PLANE_HALF_HEIGHT + MARGIN_PIXELS * scale.pixelY + scale.textHeight / 3.0;
+    const double last = layout.top - layout.step * double(rows - 1);
+    if (rows > 0 && last < lowest) layout.top += lowest - last;
+    const double highest = PLANE_HALF_HEIGHT - MARGIN_PIXELS * scale.pixelY - scale.textHeight;
+    if (layout.top > highest) layout.top = highest;
+
+    // A column that does not touch the next leaves it where it stands.
+    for (unsigned k = 1; k < layout.columns; ++k) {
+        const double end = layout.x[k - 1] + widths[k - 1];
+        if (layout.x[k] < end) layout.x[k] = end + scale.textGap;
+    }
+    const unsigned lastColumn = layout.columns - 1;
+    const double overflow = layout.x[lastColumn] + widths[lastColumn] - (PLANE_HALF_WIDTH - MARGIN_PIXELS * scale.pixelX);
+    // The pointer needs the room of a text's height left of the first column.
+    const double room = layout.x[0] - scale.textHeight - (-PLANE_HALF_WIDTH + MARGIN_PIXELS * scale.pixelX);
+    const double shift = overflow < room ? overflow : room;
+    if (shift > 0.0)
+        for (unsigned k = 0; k < layout.columns; ++k) layout.x[k] -= shift;
+    return layout;
+}
+
+// A line of its own ends inside the window, moved left as far as it must.
+static float FitLineX(double x, const char* text)
+{
+    const PlaneScale scale = MeasurePlane();
+    const double right = PLANE_HALF_WIDTH - MARGIN_PIXELS * scale.pixelX;
+    const double left = -PLANE_HALF_WIDTH + MARGIN_PIXELS * scale.pixelX;
+    const double width = TextWidth(scale, text);
+    if (x + width > right) x = right - width;
+    if (x < left) x = left;
+    return float(x);
+}
+
 static void SetOverlayPlane()
 {
     glLoadIdentity();
@@ -123,10 +234,10 @@ static void MoveToRedText(float x, float y)
     glRasterPos2f(x, y);
 }
 
-// Rows of the menu and the list are 0.2 apart, from 0.1 down.
-static float RowY(uint32_t row)
+static void PrintRedText(float x, float y, const char* text)
 {
-    return float(0.1 - 0.2 * double(row));
+    MoveToRedText(x, y);
+    PrintText(TEXT_FONT, "%s", text);   // a name is text, never a format
 }
 
 static int Minutes(uint32_t ms)
@@ -139,111 +250,198 @@ static int Seconds(uint32_t ms)
     return int((ms % 60000u) / 1000u);
 }
 
+static void FormatTime(char* text, size_t size, const char* before, uint32_t ms, const char* after)
+{
+    std::snprintf(text, size, "%s%d mins %d secs%s", before, Minutes(ms), Seconds(ms), after);
+}
+
+// Each line from its own standard place, the lines 0.2 apart from 0.3 down.
 static void DrawSolvedScreen(const Game& game)
 {
     const RunState& run = game.flow.run;
+    const unsigned MAX_LINES = 5;
+    char lines[MAX_LINES][64 + LABYRINTH_PATH_SIZE];
+    const double standardX[MAX_LINES] = {-0.6, -0.8, -0.9, -0.9, -0.9};
+    unsigned count = 0;
+    std::snprintf(lines[count++], sizeof lines[0], "Labyrinth solved!");
+    std::snprintf(lines[count++], sizeof lines[0], "Labyrinth: %s", SourceName(game.flow.source));
+    FormatTime(lines[count++], sizeof lines[0], "Time to solve: ", run.solveTimeMs, run.assisted ? "  assisted" : "");
+    if (run.bestMs != NO_TIME)
+        FormatTime(lines[count++], sizeof lines[0], "Best: ", run.bestMs, run.newBest ? "  New best!" : "");
+    if (run.parMs != NO_TIME) FormatTime(lines[count++], sizeof lines[0], "Par: ", run.parMs, "");
+    const double noWidth[1] = {0.0};
+    const PageLayout layout = FitPage(PageLayout{0.3, ROW_STEP, {-0.9}, 1}, MAX_LINES, noWidth);
     SetOverlayPlane();
-    MoveToRedText(-0.6f, 0.3f);
-    PrintText(TEXT_FONT, "Labyrinth solved!");
-    MoveToRedText(-0.8f, 0.1f);
-    PrintText(TEXT_FONT, "Labyrinth: %s", SourceName(game.flow.source));
-    MoveToRedText(-0.9f, -0.1f);
-    PrintText(TEXT_FONT, "Time to solve: %d mins %d secs%s", Minutes(run.solveTimeMs), Seconds(run.solveTimeMs),
-              run.assisted ? "  assisted" : "");
-    if (run.bestMs != NO_TIME) {
-        MoveToRedText(-0.9f, -0.3f);
-        PrintText(TEXT_FONT, "Best: %d mins %d secs%s", Minutes(run.bestMs), Seconds(run.bestMs),
-                  run.newBest ? "  New best!" : "");
-    }
-    if (run.parMs != NO_TIME) {
-        MoveToRedText(-0.9f, -0.5f);
-        PrintText(TEXT_FONT, "Par: %d mins %d secs", Minutes(run.parMs), Seconds(run.parMs));
-    }
+    for (unsigned k = 0; k < count; ++k) PrintRedText(FitLineX(standardX[k], lines[k]), RowY(layout, k), lines[k]);
 }
 
-// Up to five rows from listScroll on, and never a row beyond the list's end.
+// Below the rows of a page, further left, so a long file name still fits:
+// row 5 of the menus, the first free one after a longer page.
+static const uint32_t FAILURE_ROW = 5;
+
+static uint32_t FailureRow(uint32_t pageRows)
+{
+    return pageRows > FAILURE_ROW ? pageRows : FAILURE_ROW;
+}
+
+static void DrawLoadFailure(const Game& game, float y)
+{
+    const char* message = game.flow.message.text;
+    if (message[0] == '\0') return;
+    PrintRedText(FitLineX(-2.2, message), y, message);
+}
+
+// A white triangle pointing right at the left end of the row's text, from its
+// baseline up to half a row above; counter-clockwise so culling keeps it.
+static void DrawPointer(const PageLayout& layout, uint32_t row)
+{
+    const double size = layout.step / ROW_STEP;   // 1 in the standard rows
+    const double offset = layout.step * double(row);
+    const float tip = float(layout.x[0]);
+    const float back = float(layout.x[0] - 0.05 * size);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glBegin(GL_TRIANGLES);
+    glVertex2f(back, float(layout.top - offset));
+    glVertex2f(tip, float(layout.top + 0.05 * size - offset));
+    glVertex2f(back, float(layout.top + 0.1 * size - offset));
+    glEnd();
+}
+
+// The texts of a page, a row of up to three columns each, laid out together
+// so that no column runs into the next.
+struct PageText {
+    static const uint32_t MAX_ROWS = 16;
+    char cells[MAX_ROWS][MAX_COLUMNS][LABYRINTH_PATH_SIZE] = {};
+    uint32_t rows = 0;
+    char note[64] = {};        // a line of its own below the rows, when not empty
+    uint32_t noteRow = 0;      // its row; 0 for a page without one
+};
+// The page being drawn: one at a time, too large for the stack.
+static PageText page;
+
+static void DrawPage(const Game& game, const PageLayout& standard)
+{
+    const PlaneScale scale = MeasurePlane();
+    double widths[MAX_COLUMNS] = {};
+    for (uint32_t row = 0; row < page.rows; ++row) {
+        for (unsigned column = 0; column < standard.columns; ++column) {
+            const double width = TextWidth(scale, page.cells[row][column]);
+            if (width > widths[column]) widths[column] = width;
+        }
+    }
+    const uint32_t pageRows = page.noteRow > 0 ? page.noteRow + 1 : page.rows;
+    const uint32_t failureRow = FailureRow(pageRows);
+    const PageLayout layout = FitPage(standard, failureRow + 1, widths);
+    SetOverlayPlane();
+    for (uint32_t row = 0; row < page.rows; ++row) {
+        for (unsigned column = 0; column < standard.columns; ++column) {
+            if (page.cells[row][column][0] == '\0') continue;
+            PrintRedText(float(layout.x[column]), RowY(layout, row), page.cells[row][column]);
+        }
+    }
+    if (page.note[0] != '\0') PrintRedText(FitLineX(layout.x[0], page.note), RowY(layout, page.noteRow), page.note);
+    DrawLoadFailure(game, RowY(layout, failureRow));
+    DrawPointer(layout, game.flow.menu.cursor);
+}
+
+static void Cell(uint32_t row, unsigned column, const char* text)
+{
+    if (row >= PageText::MAX_ROWS || column >= MAX_COLUMNS) return;
+    std::snprintf(page.cells[row][column], sizeof page.cells[row][column], "%s", text);
+    if (row + 1 > page.rows) page.rows = row + 1;
+}
+
+// Up to five rows from listScroll on, and never a row beyond the list's end;
+// a labyrinth with a record shows its best time beside it.
 static void DrawLabyrinthList(const Game& game)
 {
+    page = PageText{};
     const uint32_t count = game.labyrinthList.count;
     const uint32_t listScroll = game.flow.menu.listScroll;
     for (uint32_t k = 0; k < LIST_ROWS && k < count; ++k) {
         const uint32_t index = listScroll + k;
         if (index < listScroll || index >= count) break;
-        MoveToRedText(-0.6f, RowY(k));
-        PrintText(TEXT_FONT, "%s", ListedName(game.labyrinthList, game.settings, index));   // a name is text, never a format
+        Cell(k, 0, ListedName(game.labyrinthList, game.settings, index));
         const uint32_t best = index < MAX_LABYRINTHS ? BestTime(game.records.table, game.records.labyrinthHashes[index])
                                                      : NO_TIME;
-        if (best != NO_TIME) {
-            MoveToRedText(1.7f, RowY(k));
-            PrintText(TEXT_FONT, "%d mins %d secs", Minutes(best), Seconds(best));
-        }
+        char time[64];
+        FormatTime(time, sizeof time, "", best, "");
+        if (best != NO_TIME) Cell(k, 1, time);
     }
+    DrawPage(game, PageLayout{0.1, ROW_STEP, {-0.6, 1.7}, 2});
 }
 
-static void DrawMainMenu()
+static void DrawMainMenu(const Game& game)
 {
-    MoveToRedText(-0.6f, RowY(0));
-    PrintText(TEXT_FONT, "New Game");
-    MoveToRedText(-0.6f, RowY(1));
-    PrintText(TEXT_FONT, "Options");
-    MoveToRedText(-0.6f, RowY(2));
-    PrintText(TEXT_FONT, "Exit Game");
+    page = PageText{};
+    Cell(0, 0, "New Game");
+    Cell(1, 0, "Options");
+    Cell(2, 0, "Exit Game");
+    DrawPage(game, PageLayout{0.1, ROW_STEP, {-0.6}, 1});
 }
 
-static void DrawOptionsPage(const Options& options)
+static void DrawOptionsPage(const Game& game)
 {
+    page = PageText{};
     for (uint32_t row = 0; row < OPTION_ROWS; ++row) {
-        MoveToRedText(-0.6f, RowY(row));
-        PrintText(TEXT_FONT, "%s", OptionRowName(row));
+        Cell(row, 0, OptionRowName(row));
         char value[32];
-        OptionRowValue(options, row, value, sizeof value);
-        if (value[0] == '\0') continue;
-        MoveToRedText(1.0f, RowY(row));
-        PrintText(TEXT_FONT, "%s", value);
+        OptionRowValue(game.options, row, value, sizeof value);
+        Cell(row, 1, value);
     }
+    DrawPage(game, PageLayout{0.1, ROW_STEP, {-0.6, 1.0}, 2});
 }
 
 // Each action with its two keys; the place the pointer's row would change
-// is in brackets, and says so while it waits for a key.
+// is in brackets, and says so while it waits for a key. "Defaults" below
+// them, and a word under that when an action has no key left.
 static void DrawKeyPage(const Game& game)
 {
+    page = PageText{};
     const FlowState& flow = game.flow;
     for (uint32_t action = 0; action < ACTION_COUNT; ++action) {
-        MoveToRedText(-0.6f, RowY(action));
-        PrintText(TEXT_FONT, "%s", ActionName(action));
+        Cell(action, 0, ActionName(action));
         for (uint32_t slot = 0; slot < KEYS_PER_ACTION; ++slot) {
             const char* name = KeyName(game.options.bindings.keys[action][slot]);
             if (!name) name = "-";
-            MoveToRedText(slot == 0 ? 0.6f : 1.4f, RowY(action));
+            char shown[32];
             if (action != flow.menu.cursor || slot != flow.menu.keySlot)
-                PrintText(TEXT_FONT, "%s", name);
+                std::snprintf(shown, sizeof shown, "%s", name);
             else if (flow.menu.awaitingKey)
-                PrintText(TEXT_FONT, "[press a key]");
+                std::snprintf(shown, sizeof shown, "[press a key]");
             else
-                PrintText(TEXT_FONT, "[%s]", name);
+                std::snprintf(shown, sizeof shown, "[%s]", name);
+            Cell(action, 1 + slot, shown);
         }
     }
+    Cell(KEY_PAGE_DEFAULTS, 0, "Defaults");
+    KeylessActionWarning(game.options.bindings, page.note, sizeof page.note);
+    page.noteRow = KEY_PAGE_ROWS + 1;   // a blank row apart from the rows the pointer visits
+    DrawPage(game, PageLayout{0.1, ROW_STEP, {-0.6, 0.6, 1.4}, 3});
 }
 
-// Below the menu's rows and further left, so a long file name still fits.
-static void DrawLoadFailure(const Game& game)
+// Text over the scene stands on a dark, half-transparent box, so it reads
+// over a white wall as well as over the grey fog.
+static void DrawTextOverScene(double x, double y, const char* text)
 {
-    if (game.flow.message.text[0] == '\0') return;
-    MoveToRedText(-2.2f, RowY(5));
-    PrintText(TEXT_FONT, "%s", game.flow.message.text);
-}
-
-// A white triangle pointing right at the left end of the row's text, from its
-// baseline up to 0.1 above; counter-clockwise so culling keeps it.
-static void DrawPointer(uint32_t row)
-{
-    const double offset = 0.2 * double(row);
-    glColor3f(1.0f, 1.0f, 1.0f);
-    glBegin(GL_TRIANGLES);
-    glVertex2f(-0.65f, float(0.1 - offset));
-    glVertex2f(-0.6f, float(0.15 - offset));
-    glVertex2f(-0.65f, float(0.2 - offset));
+    const PlaneScale scale = MeasurePlane();
+    const float left = FitLineX(x, text);
+    const double pad = scale.textHeight / 4.0;
+    const float right = float(left + TextWidth(scale, text) + pad);
+    const float bottom = float(y - scale.textHeight / 3.0 - pad);
+    const float top = float(y + scale.textHeight + pad);
+    const float boxLeft = float(left - pad);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(0.0f, 0.0f, 0.0f, 0.5f);
+    glBegin(GL_TRIANGLE_STRIP);
+    glVertex2f(boxLeft, bottom);
+    glVertex2f(right, bottom);
+    glVertex2f(boxLeft, top);
+    glVertex2f(right, top);
     glEnd();
+    glDisable(GL_BLEND);
+    PrintRedText(left, float(y), text);
 }
 
 // A reload that failed during play is told over the scene: lit, fogged and
@@ -260,12 +458,12 @@ static void DrawOverScene(const Game& game)
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
     SetOverlayPlane();
-    DrawLoadFailure(game);
+    if (game.flow.message.text[0] != '\0')
+        DrawTextOverScene(-2.2, 0.1 - ROW_STEP * FAILURE_ROW, game.flow.message.text);
     if (watching) {
-        const uint32_t ms = game.flow.run.solveTimeMs;
-        MoveToRedText(-2.2f, 1.9f);
-        PrintText(TEXT_FONT, "%s: %d mins %d secs", game.flow.watching.autopilot ? "Autopilot" : "Best run", Minutes(ms),
-                  Seconds(ms));
+        char clock[64];
+        FormatTime(clock, sizeof clock, game.flow.watching.autopilot ? "Autopilot: " : "Best run: ", game.flow.run.solveTimeMs, "");
+        DrawTextOverScene(-2.2, 1.9, clock);
     }
     glPopAttrib();
 }
@@ -275,25 +473,11 @@ static void DrawOverlayOfScreen(const Game& game)
     switch (game.flow.screen) {
     case SCREEN_SOLVED: DrawSolvedScreen(game); return;
     case SCREEN_PLAY: DrawOverScene(game); return;
-    case SCREEN_LIST:
-        SetOverlayPlane();
-        DrawLabyrinthList(game);
-        break;
-    case SCREEN_MAIN_MENU:
-        SetOverlayPlane();
-        DrawMainMenu();
-        break;
-    case SCREEN_OPTIONS:
-        SetOverlayPlane();
-        DrawOptionsPage(game.options);
-        break;
-    case SCREEN_KEYS:
-        SetOverlayPlane();
-        DrawKeyPage(game);
-        break;
+    case SCREEN_LIST: DrawLabyrinthList(game); return;
+    case SCREEN_MAIN_MENU: DrawMainMenu(game); return;
+    case SCREEN_OPTIONS: DrawOptionsPage(game); return;
+    case SCREEN_KEYS: DrawKeyPage(game); return;
     }
-    DrawLoadFailure(game);
-    DrawPointer(game.flow.menu.cursor);
 }
 
 // The text and the pointer stand where they always have, whatever field of

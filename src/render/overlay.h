@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "game/game_state.h"
-#include "platform/platform.h"
+#include "render/gl_window.h"
 
 // A font of the face at `height` (negative: the characters' own height in
 // pixels) into the next of the window's MAX_FONTS slots; once every slot is
@@ -13,8 +13,11 @@ void BuildFont(const char* faceName, int32_t height);
 
 // Some GL drivers drop the raster move of a glyph recorded with an empty
 // bitmap, so every space vanished from the texts: the lists of blank glyphs
-// are recorded again as a move by their advance width alone.
+// are recorded again as a move by their advance width alone. Every glyph's
+// advance is kept with its font, to measure texts by.
 void RecordBlankGlyphs(unsigned listBase, const GlyphMetrics* metrics, unsigned count);
+// How wide `text` (UTF-8) is drawn in font 0, in pixels.
+float TextWidthPixels(const char* text);
 void DeleteFont(unsigned index);
 // Builds the overlay's font again at `pixels` high, when it is not already.
 void FitTextHeight(int32_t pixels);

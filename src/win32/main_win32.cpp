@@ -9,10 +9,10 @@
 #include "app/command_line.h"
 #include "app/folders.h"
 #include "app/frame.h"
+#include "platform/platform.h"
 #include "render/gl_window.h"
 
 #include <mmsystem.h>
-#include <shellapi.h>
 
 // Drains every pending message before each frame; an inactive window costs
 // nothing, the pump then sleeps in WaitMessage.
@@ -36,51 +36,66 @@ static int RunMessageLoop()
 // file's name outside the code page arrives whole.
 static void ReadCommandLine(std::vector<std::string>& words, std::vector<const char*>& argv)
 {
-    int count = 0;
-    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    for (int k = 0; wide && k < count; ++k) {
-        std::string word;
-        if (Utf8Text(wide[k], word)) words.push_back(word);
-    }
-    if (wide) LocalFree(wide);
+    PlatformArguments(0, nullptr, words);
     for (const std::string& word : words) argv.push_back(word.c_str());
+}
+
+// A GUI program starts without a console of its own. Words for whoever
+// started it go to the output it was given, or to the console it was started
+// from; false when it has neither (started from the desktop).
+static bool FindTextOutput()
+{
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (output && output != INVALID_HANDLE_VALUE && GetFileType(output) != FILE_TYPE_UNKNOWN) return true;
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return false;
+    std::freopen("CONOUT$", "w", stdout);
+    std::freopen("CONOUT$", "w", stderr);
+    return true;
+}
+
+// Help, the version and a wrong argument: printed where a script reads them,
+// so none waits on a dialog; a message box only for a game started without
+// any console.
+static int TellCommandLine(const CommandLine& commandLine)
+{
+    const bool problem = commandLine.problem[0] != '\0';
+    static char text[4096];
+    if (problem)
+        std::snprintf(text, sizeof text, "%s\n\n%s", commandLine.problem, USAGE_TEXT);
+    else if (commandLine.help)
+        HelpText(text, sizeof text);
+    else
+        std::snprintf(text, sizeof text, "%s", VERSION_TEXT);
+    if (FindTextOutput()) {
+        std::FILE* out = problem ? stderr : stdout;
+        std::fputs(problem ? "quorvel: " : "", out);
+        std::fputs(text, out);
+        std::fflush(out);
+    } else {
+        // The folders named may lie beyond the code page.
+        std::wstring wide;
+        WidePath(text, wide);
+        MessageBoxW(nullptr, wide.c_str(), L"Quorvel", MB_OK | (problem ? MB_ICONEXCLAMATION : MB_ICONINFORMATION));
+    }
+    return problem ? 2 : 0;
 }
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
-    // Sleep(1) would otherwise last a whole scheduler period (about 15.6 ms),
-    // capping the game near 64 frames, and ticks, a second.
-    // A GUI program has no console to print to: help, version and a wrong
-    // argument are shown in a message box.
     std::vector<std::string> words;
     std::vector<const char*> argv;
     ReadCommandLine(words, argv);
     const CommandLine commandLine = ParseCommandLine(int(argv.size()), argv.data());
-    if (commandLine.problem[0] != '\0') {
-        char text[1024];
-        std::snprintf(text, sizeof text, "%s\n\n%s", commandLine.problem, USAGE_TEXT);
-        MessageBoxA(nullptr, text, "Quorvel", MB_OK | MB_ICONEXCLAMATION);
-        return 2;
-    }
-    if (commandLine.help || commandLine.version) {
-        // The folders named may lie beyond the code page.
-        static char help[4096];
-        HelpText(help, sizeof help);
-        std::wstring text;
-        WidePath(commandLine.help ? help : VERSION_TEXT, text);
-        MessageBoxW(nullptr, text.c_str(), L"Quorvel", MB_OK | MB_ICONINFORMATION);
-        return 0;
-    }
+    if (commandLine.problem[0] != '\0' || commandLine.help || commandLine.version) return TellCommandLine(commandLine);
     if (commandLine.verify) {
-        // A check for scripts: its words go to the output it was given, or
-        // to the console it was started from.
-        const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-        if ((!output || GetFileType(output) == FILE_TYPE_UNKNOWN) && AttachConsole(ATTACH_PARENT_PROCESS))
-            std::freopen("CONOUT$", "w", stdout);
+        // A check for scripts: its words go where the help would.
+        FindTextOutput();
         const int result = VerifyReplayFile(commandLine, stdout);
         std::fflush(stdout);
         return result;
     }
+    // Sleep(1) would otherwise last a whole scheduler period (about 15.6 ms),
+    // capping the game near 64 frames, and ticks, a second.
     timeBeginPeriod(1);
     glWindow.iconId = 1;   // the exe's own icon, from quorvel.rc
     int exitCode = 0;

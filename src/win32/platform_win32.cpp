@@ -6,6 +6,9 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include <shellapi.h>
 
 static HWND gameWindow = nullptr;
 
@@ -35,6 +38,18 @@ bool Utf8Text(const wchar_t* wide, std::string& text)
     if (WideCharToMultiByte(CP_UTF8, 0, wide, -1, &text[0], length, nullptr, nullptr) != length) return false;
     text.resize(size_t(length - 1));
     return true;
+}
+
+void PlatformArguments(int, char**, std::vector<std::string>& words)
+{
+    words.clear();
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int k = 0; wide && k < count; ++k) {
+        std::string word;
+        if (Utf8Text(wide[k], word)) words.push_back(word);
+    }
+    if (wide) LocalFree(wide);
 }
 
 long long PlatformCounter()
@@ -78,7 +93,9 @@ void PlatformSetGameWindow(HWND windowHandle)
 bool PlatformGetWindowRect(PlatformRect& rect)
 {
     RECT r;
-    if (!gameWindow || !GetWindowRect(gameWindow, &r)) return false;
+    // A minimised window's rectangle lies far off screen (-32000), where no
+    // cursor can follow.
+    if (!gameWindow || IsIconic(gameWindow) || !GetWindowRect(gameWindow, &r)) return false;
     rect.left = r.left;
     rect.top = r.top;
     rect.right = r.right;

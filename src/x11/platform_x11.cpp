@@ -24,7 +24,10 @@ bool PlatformGetWindowRect(PlatformRect& rect)
 {
     if (!gameDisplay || !gameWindow) return false;
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(gameDisplay, gameWindow, &attributes)) return false;
+    // An unmapped (minimised) window keeps its place, but the cursor warped
+    // to it would be held in the middle of a screen that shows other things.
+    if (!XGetWindowAttributes(gameDisplay, gameWindow, &attributes) || attributes.map_state != IsViewable)
+        return false;
     int x = 0;
     int y = 0;
     Window child;

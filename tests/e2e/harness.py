@@ -356,9 +356,12 @@ class Game:
             else:
                 request_close(self.env["DISPLAY"], int(self.window))
             try:
-                return self.process.wait(5)
+                code = self.process.wait(5)
             except subprocess.TimeoutExpired:
                 continue
+            if self.runner.name == "windows":
+                xdotool(self.env, "keyup", "alt+F4")   # as after F12 in quit()
+            return code
         raise E2EError("the game did not close after %d requests" % attempts)
 
     def quit(self, attempts=3):
@@ -367,9 +370,13 @@ class Game:
         for _ in range(attempts):
             self.key("F12")
             try:
-                return self.process.wait(10)
+                code = self.process.wait(10)
             except subprocess.TimeoutExpired:
                 continue
+            # The game may end on the press: the release sent to its window then finds
+            # none, and the display keeps F12 down for the next game (under Wine, a quit).
+            xdotool(self.env, "keyup", "F12")
+            return code
         raise E2EError("the game did not quit after %d presses of F12" % attempts)
 
     def wait_exit(self, timeout=30):

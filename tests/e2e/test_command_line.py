@@ -4,7 +4,6 @@ import os
 import subprocess
 import time
 
-import harness
 import screen
 from harness import check, play_content, png_file, wait_for, walk_to_the_goal
 
@@ -84,22 +83,8 @@ def test_a_labyrinth_from_elsewhere_plays_traces_and_reloads_on_save(ctx):
 
 
 def test_help_and_version(ctx):
+    # Printed where a script reads them, quorvel.exe under Wine included: no dialog to wait on.
     for option, words in (("--version", "Quorvel 1.0.0"), ("--help", "Usage: quorvel [FILE]")):
-        if ctx.build == "linux":
-            result = subprocess.run([ctx.exe, option], capture_output=True, text=True, timeout=30)
-            check(result.returncode == 0 and words in result.stdout, "%s printed %r" % (option, result.stdout), option)
-            continue
-        # The Windows game has no console: a message box says it, and Enter closes it.
-        process = subprocess.Popen(ctx.runner.command() + [option], env=ctx.runner.env, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL, start_new_session=True)
-        try:
-            box = wait_for(lambda: harness.xdotool(ctx.runner.env, "search", "--name", "^Quorvel$").stdout.split(),
-                           30, "the %s message box" % option)[0]
-            harness.xdotool(ctx.runner.env, "windowfocus", "--sync", box)
-            # Pressed again while Wine has not yet made the box the active window.
-            wait_for(lambda: harness.xdotool(ctx.runner.env, "key", "--window", box, "Return") and
-                     process.poll() is not None, 15, "the %s message box to close" % option, interval=1)
-            check(process.wait(15) == 0, "%s ends with 0" % option, option)
-        finally:
-            if process.poll() is None:
-                process.kill()
+        result = subprocess.run(ctx.runner.command() + [option], env=ctx.runner.env, capture_output=True, text=True,
+                                timeout=5)
+        check(result.returncode == 0 and words in result.stdout, "%s printed %r" % (option, result.stdout), option)

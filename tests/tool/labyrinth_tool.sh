@@ -213,6 +213,11 @@ if [ -n "${QUORVEL_TOOL_UNDER_WINE:-}" ]; then
     run 0 "$TOOL" generate 9 9 'sub dir\gen.png' --seed 3 --palette 'sub dir\RoomsCrLf.txt' &&
         { [ -f 'sub dir/gen.png' ] || fail "generate did not write to a backslash path"; }
     run 0 "$TOOL" info 'sub dir\island-pal.png'
+    # Names beyond the code page, as the game opens them.
+    cp island-pal.png 'Été-迷路.png'
+    run 0 "$TOOL" check 'Été-迷路.png' --palette RoomsCrLf.txt && { cmp -s island-lf.txt out.txt || fail "a name beyond ASCII reads differently"; }
+    run 0 "$TOOL" generate 9 9 'gen-迷路.png' --seed 3 && { [ -f 'gen-迷路.png' ] || fail "generate did not write a name beyond ASCII"; }
+    run 0 "$TOOL" decode 'Été-迷路.png' '迷路.pam' && { [ -f '迷路.pam' ] || fail "decode did not write a name beyond ASCII"; }
 fi
 
 # --- check: labyrinths that cannot be loaded ------------------------------------
@@ -225,8 +230,17 @@ run 1 "$TOOL" check maze-rgb.png --palette NoEntries.txt && grep -q 'the palette
     fail "empty palette not explained: $(cat err.txt)"
 run 1 "$TOOL" check text.png && grep -q 'text.png: not a BMP or PNG image' err.txt || fail "unreadable image not explained: $(cat err.txt)"
 run 1 "$TOOL" check gone.bmp && grep -q 'gone.bmp: cannot be opened' err.txt || fail "missing image not explained: $(cat err.txt)"
-# "Palette.txt" is looked up in the current folder.
-(cd elsewhere && run 1 "$TOOL" check ../maze-rgb.png) || fail "check found a palette outside the current folder"
+# The game's palette: the one beside the picture, else the current folder's,
+# else the one beside the program (the game's own, in a package).
+(cd elsewhere && run 0 "$TOOL" check ../maze-rgb.png) || fail "check missed the palette beside the picture"
+mkdir -p elsewhere/pictures game
+cp maze-rgb.png elsewhere/pictures/
+(cd elsewhere && run 1 "$TOOL" check pictures/maze-rgb.png) || fail "check found a palette where none is"
+if [ -z "${QUORVEL_TOOL_UNDER_WINE:-}" ]; then
+    cp "$TOOL" Palette.txt game/
+    (cd elsewhere && run 0 ../game/quorvel-tool check pictures/maze-rgb.png) || fail "check missed the game's own palette"
+    (cd elsewhere && run 0 ../game/quorvel-tool generate 9 9 pictures/gen.png --seed 3) || fail "generate missed the game's own palette"
+fi
 run 1 "$TOOL" check
 
 # A palette with 256 entries: the unlisted colour takes the last entry's kind.

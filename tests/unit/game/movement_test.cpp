@@ -318,8 +318,7 @@ protected:
         SetGrid({"."});
         const PlatformRect window = {100, 200, 741, 681};   // centre (420, 440)
         PlatformFakeSetWindowRect(&window);
-        game.mouse.mouseCentreX = 420;
-        game.mouse.mouseCentreY = 440;
+        RecentreMouse(game.mouse);
     }
     void TearDown() override
     {
@@ -386,6 +385,37 @@ TEST_F(MouseLook, CentreIsTheWindowsMiddleTruncated)
     Tick();
     EXPECT_EQ(game.mouse.mouseCentreX, -3);
     EXPECT_EQ(game.mouse.mouseCentreY, -1);
+}
+
+// Minimised, then shown again: where the cursor went meanwhile turns
+// nothing, whatever the window system's messages and frames did in between.
+TEST_F(MouseLook, NothingDoneWhileTheWindowWasAwayTurns)
+{
+    const PlatformRect window = {100, 200, 741, 681}, restored = {300, 100, 941, 581};   // (620, 340) in the middle
+    const struct {
+        const char* what;
+        bool tickAway, recentredAway, recentredBack;
+    } cases[] = {{"frames while minimised", true, false, false},
+                 {"activated before it showed", false, true, false},
+                 {"activated once it showed", false, false, true}};
+    for (const auto& c : cases) {
+        PlatformFakeSetWindowRect(&window);
+        RecentreMouse(game.mouse);
+        PlatformFakeSetWindowRect(nullptr);
+        PlatformFakeSetCursorPos(1500, 1100);
+        if (c.tickAway) Tick();
+        if (c.recentredAway) RecentreMouse(game.mouse);
+        PlatformFakeSetWindowRect(&restored);
+        PlatformFakeSetCursorPos(5, 900);   // where the click that restored it was
+        if (c.recentredBack) RecentreMouse(game.mouse);
+        Tick();
+        EXPECT_EQ(game.player.yaw, 0.0f) << c.what;
+        EXPECT_EQ(game.player.pitch, 0.0f) << c.what;
+        PlatformFakeSetCursorPos(720, 340);
+        Tick();
+        EXPECT_EQ(game.player.yaw, -15.0f) << c.what << ": the look goes on from the new middle";
+        game.player = Player{};
+    }
 }
 
 TEST_F(MouseLook, NoWindowNoTurn)

@@ -72,8 +72,8 @@ TEST_F(OptionsPage, LeftAndRightStepEachValueWithinItsRange)
         {OPTION_FRAME_LIMIT, {KEY_RIGHT, KEY_RIGHT}, "60"},
         {OPTION_FRAME_LIMIT, std::vector<unsigned>(9, KEY_RIGHT), "144"},
         {OPTION_FRAME_LIMIT, {KEY_RIGHT, KEY_LEFT, KEY_LEFT}, "Off"},
-        {OPTION_TEXT_SIZE, {KEY_RIGHT, KEY_RIGHT}, "Follow window"},
-        {OPTION_TEXT_SIZE, {KEY_LEFT}, "Follow window"},
+        {OPTION_TEXT_SIZE, {KEY_RIGHT}, "Normal"},
+        {OPTION_TEXT_SIZE, {KEY_LEFT}, "Large"},
         {OPTION_VOLUME, {KEY_LEFT, KEY_LEFT}, "60"},
         {OPTION_VOLUME, std::vector<unsigned>(12, KEY_LEFT), "0"},
         {OPTION_VOLUME, std::vector<unsigned>(5, KEY_RIGHT), "100"},
@@ -128,6 +128,36 @@ TEST_F(OptionsPage, TheKeyPageBindsTheNextKeyAndMovesItFromElsewhere)
     Press(KEY_ESCAPE);
     EXPECT_EQ(game.flow.screen, SCREEN_OPTIONS);
     EXPECT_EQ(game.flow.menu.cursor, OPTION_KEYS);
+}
+
+// Binding a key elsewhere can take an action's last one: the key page says
+// so, and "Defaults", below the actions, gives every key back.
+TEST_F(OptionsPage, AnActionLeftWithoutKeysIsToldAndDefaultsGiveThemBack)
+{
+    struct Case {
+        std::vector<unsigned> keys;   // from Forward's first place
+        const char* warning;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{KEY_DOWN, KEY_RETURN, 'A'}, "Step left has no key"},
+        {{KEY_RETURN, 'M', KEY_RIGHT, KEY_RETURN, KEY_F5}, "Map and 1 more have no key"},
+    };
+    game.flow.menu.cursor = OPTION_KEYS;
+    Press(KEY_RETURN);
+    for (const Case& c : cases) {
+        char warning[64];
+        game.flow.menu.cursor = 0;
+        game.flow.menu.keySlot = 0;
+        PressAll(c.keys);
+        KeylessActionWarning(game.options.bindings, warning, sizeof warning);
+        EXPECT_STREQ(warning, c.warning);
+        PressAll(std::vector<unsigned>(KEY_PAGE_ROWS, KEY_DOWN));
+        ASSERT_EQ(game.flow.menu.cursor, KEY_PAGE_DEFAULTS) << "the last row";
+        Press(KEY_RETURN);
+        EXPECT_FALSE(game.flow.menu.awaitingKey);
+        EXPECT_TRUE(SameOptions(game.options, Options{})) << c.warning;
+    }
 }
 
 }  // namespace

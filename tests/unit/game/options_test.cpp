@@ -14,7 +14,7 @@ namespace {
 const char DEFAULT_TEXT[] =
     "[Controls]\r\nMouseSensitivity = 0.15\r\nInvertMouse = 0\r\nForward = Up W\r\nBack = Down S\r\n"
     "TurnLeft = Left\r\nTurnRight = Right\r\nStepLeft = A\r\nStepRight = D\r\nMap = M\r\nReload = F5\r\n"
-    "[View]\r\nFieldOfView = 45\r\nKeepAspect = 0\r\nVSync = 0\r\nFrameLimit = 0\r\nTextSize = Normal\r\nGhost = 0\r\n"
+    "[View]\r\nFieldOfView = 45\r\nKeepAspect = 0\r\nVSync = 0\r\nFrameLimit = 0\r\nTextSize = FollowWindow\r\nGhost = 0\r\n"
     "[Sound]\r\nVolume = 80\r\nGoalBeacon = 0\r\nSoundInBackground = 0\r\n";
 
 class OptionsFile : public ::testing::Test {
@@ -57,30 +57,30 @@ TEST_F(OptionsFile, EachLineIsTakenOnlyWhenItIsWholeAndInRange)
         TextSize textSize;
     };
     const Case cases[] = {
-        {"MouseSensitivity = 0.3", 0.3, 45, 0, false, false, TEXT_NORMAL},
-        {"MouseSensitivity=0.12", 0.12, 45, 0, false, false, TEXT_NORMAL},   // hand-edited, off the steps
-        {"MouseSensitivity = 0.5", 0.5, 45, 0, false, false, TEXT_NORMAL},
-        {"MouseSensitivity = 0.51", 0.15, 45, 0, false, false, TEXT_NORMAL},
-        {"MouseSensitivity = 0.04", 0.15, 45, 0, false, false, TEXT_NORMAL},
-        {"MouseSensitivity = 0.2x", 0.15, 45, 0, false, false, TEXT_NORMAL},
-        {"MouseSensitivity = nan", 0.15, 45, 0, false, false, TEXT_NORMAL},
-        {"MouseSensitivity =", 0.15, 45, 0, false, false, TEXT_NORMAL},
-        {"FieldOfView = 90\r", 0.15, 90, 0, false, false, TEXT_NORMAL},
-        {"FieldOfView = 110", 0.15, 110, 0, false, false, TEXT_NORMAL},
-        {"FieldOfView = 111", 0.15, 45, 0, false, false, TEXT_NORMAL},
-        {"FieldOfView = 60.5", 0.15, 45, 0, false, false, TEXT_NORMAL},
-        {"FieldOfView = -45", 0.15, 45, 0, false, false, TEXT_NORMAL},
-        {"FrameLimit = 144", 0.15, 45, 144, false, false, TEXT_NORMAL},
-        {"FrameLimit = 5", 0.15, 45, 0, false, false, TEXT_NORMAL},
-        {"FrameLimit = 99999999999", 0.15, 45, 0, false, false, TEXT_NORMAL},
-        {"InvertMouse = 1", 0.15, 45, 0, true, false, TEXT_NORMAL},
-        {"InvertMouse = yes", 0.15, 45, 0, false, false, TEXT_NORMAL},
-        {"KeepAspect = 1", 0.15, 45, 0, false, true, TEXT_NORMAL},
+        {"MouseSensitivity = 0.3", 0.3, 45, 0, false, false, TEXT_FOLLOW_WINDOW},
+        {"MouseSensitivity=0.12", 0.12, 45, 0, false, false, TEXT_FOLLOW_WINDOW},   // hand-edited, off the steps
+        {"MouseSensitivity = 0.5", 0.5, 45, 0, false, false, TEXT_FOLLOW_WINDOW},
+        {"MouseSensitivity = 0.51", 0.15, 45, 0, false, false, TEXT_FOLLOW_WINDOW},
+        {"MouseSensitivity = 0.04", 0.15, 45, 0, false, false, TEXT_FOLLOW_WINDOW},
+        {"MouseSensitivity = 0.2x", 0.15, 45, 0, false, false, TEXT_FOLLOW_WINDOW},
+        {"MouseSensitivity = nan", 0.15, 45, 0, false, false, TEXT_FOLLOW_WINDOW},
+        {"MouseSensitivity =", 0.15, 45, 0, false, false, TEXT_FOLLOW_WINDOW},
+        {"FieldOfView = 90\r", 0.15, 90, 0, false, false, TEXT_FOLLOW_WINDOW},
+        {"FieldOfView = 110", 0.15, 110, 0, false, false, TEXT_FOLLOW_WINDOW},
+        {"FieldOfView = 111", 0.15, 45, 0, false, false, TEXT_FOLLOW_WINDOW},
+        {"FieldOfView = 60.5", 0.15, 45, 0, false, false, TEXT_FOLLOW_WINDOW},
+        {"FieldOfView = -45", 0.15, 45, 0, false, false, TEXT_FOLLOW_WINDOW},
+        {"FrameLimit = 144", 0.15, 45, 144, false, false, TEXT_FOLLOW_WINDOW},
+        {"FrameLimit = 5", 0.15, 45, 0, false, false, TEXT_FOLLOW_WINDOW},
+        {"FrameLimit = 99999999999", 0.15, 45, 0, false, false, TEXT_FOLLOW_WINDOW},
+        {"InvertMouse = 1", 0.15, 45, 0, true, false, TEXT_FOLLOW_WINDOW},
+        {"InvertMouse = yes", 0.15, 45, 0, false, false, TEXT_FOLLOW_WINDOW},
+        {"KeepAspect = 1", 0.15, 45, 0, false, true, TEXT_FOLLOW_WINDOW},
         {"TextSize = Large", 0.15, 45, 0, false, false, TEXT_LARGE},
-        {"TextSize = FollowWindow", 0.15, 45, 0, false, false, TEXT_FOLLOW_WINDOW},
-        {"TextSize = Huge", 0.15, 45, 0, false, false, TEXT_NORMAL},
-        {"  FieldOfView = 90", 0.15, 45, 0, false, false, TEXT_NORMAL},   // keys start their line
-        {"\x01\xff garbage", 0.15, 45, 0, false, false, TEXT_NORMAL},
+        {"TextSize = Normal", 0.15, 45, 0, false, false, TEXT_NORMAL},
+        {"TextSize = Huge", 0.15, 45, 0, false, false, TEXT_FOLLOW_WINDOW},
+        {"  FieldOfView = 90", 0.15, 45, 0, false, false, TEXT_FOLLOW_WINDOW},   // keys start their line
+        {"\x01\xff garbage", 0.15, 45, 0, false, false, TEXT_FOLLOW_WINDOW},
     };
     for (const Case& c : cases) {
         const Options o = Read(std::string(c.line) + "\n");
@@ -163,7 +163,7 @@ TEST_F(OptionsFile, EverythingSetRoundTrips)
     set.keepAspect = true;
     set.vsync = true;
     set.frameLimit = 30;
-    set.textSize = TEXT_FOLLOW_WINDOW;
+    set.textSize = TEXT_NORMAL;
     set.volume = 30;
     set.goalBeacon = true;
     set.soundInBackground = true;

@@ -8,6 +8,7 @@
 #include "game/game_state.h"
 #include "game/settings.h"
 #include "game/walked_map.h"
+#include "render/gl_window.h"
 #include "render/map_view.h"
 #include "support/gl_fake.h"
 #include "support/test_grid.h"
@@ -22,7 +23,9 @@ protected:
 
     void SetUp() override
     {
-        ResetGameState(game);   // a 640 x 480 window
+        ResetGameState(game);
+        glWindow.projectionWidth = 640;   // the standard window
+        glWindow.projectionHeight = 480;
         GlFakeReset();
         game.map.mapShown = true;
         game.flow.screen = SCREEN_PLAY;
@@ -55,7 +58,7 @@ protected:
             for (int c = 0; c < across; ++c) {
                 const unsigned char* p = lastDrawnPixels + (size_t(r) * across + c) * 4;
                 row += p[1] == 200 && p[0] == 0 ? 'G'
-                       : p[0] == 255           ? 'H'
+                       : p[2] == 178           ? 'H'
                        : p[0] == 220           ? '#'
                        : p[0] == 90            ? '.'
                                                : ' ';
@@ -126,6 +129,17 @@ TEST_F(Map, FitsAQuarterOfTheWindowAndLeavesGlAsItWas)
         "glRasterPos2f(392,232)", "glPixelZoom(80,80)", "glDrawPixels(3,3,6408,5121)", "glPixelZoom(1,1)"};
     ASSERT_GE(glCalls.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(glCalls.begin(), glCalls.begin() + expected.size()), expected);
+
+    // Full screen: the client area's corner, not the window's the settings keep.
+    glWindow.projectionWidth = 1600;
+    glWindow.projectionHeight = 1200;
+    GlFakeReset();
+    DrawMap(game);
+    EXPECT_EQ(GlCallsStartingWith("glOrtho(")[0], "glOrtho(0,1600,0,1200,-1,1)");
+    EXPECT_EQ(GlCallsStartingWith("glRasterPos2f(")[0], "glRasterPos2f(992,592)");
+    EXPECT_EQ(GlCallsStartingWith("glPixelZoom(")[0], "glPixelZoom(200,200)");
+    glWindow.projectionWidth = 640;
+    glWindow.projectionHeight = 480;
     const std::vector<std::string> tail = {"glPopMatrix()", "glMatrixMode(5889)", "glPopMatrix()",
                                            "glMatrixMode(5888)", "glPopAttrib()"};
     EXPECT_EQ(std::vector<std::string>(glCalls.end() - tail.size(), glCalls.end()), tail);
@@ -150,7 +164,7 @@ TEST_F(Map, ThePointerShowsWhereThePlayerLooks)
         GlFakeReset();
         DrawMap(game);
         const std::vector<std::string> vertices = GlCallsStartingWith("glVertex2f(");
-        ASSERT_EQ(vertices.size(), 3u);
+        ASSERT_EQ(vertices.size(), 6u) << "filled, then its edge";
         EXPECT_EQ(vertices[0], c.tip) << c.yaw;
     }
 }
@@ -175,8 +189,8 @@ TEST_F(Map, ScrollsWithThePlayerOnALargeLabyrinth)
     EXPECT_EQ(Picture()[0][0], '.');
 }
 
-// H marks the way ahead in red over cells the map does not know yet, and
-// brings the map up while it lasts; the ghost is a translucent square.
+// H marks the way ahead over cells the map does not know yet, and brings
+// the map up while it lasts; the ghost is a translucent square.
 TEST_F(Map, TheHintShowsTheWayAndTheGhostItsPlace)
 {
     Start({"wwwww", "wsffw", "wwwfw", "wgffw", "wwwww"});
@@ -198,7 +212,7 @@ TEST_F(Map, TheHintShowsTheWayAndTheGhostItsPlace)
     EXPECT_TRUE(GlCallsStartingWith("glColor4f").empty()) << "the ghost is off by default";
     game.options.ghost = true;
     Picture();
-    EXPECT_EQ(GlCallsStartingWith("glColor4f(1,0,0,").size(), 1u);
+    EXPECT_EQ(GlCallsStartingWith("glColor4f(").size(), 1u);
     EXPECT_EQ(GlCallsStartingWith("glBlendFunc(770,771)").size(), 1u);
     EXPECT_EQ(glCalls.back(), "glPopAttrib()") << "the blending goes with the map";
 }

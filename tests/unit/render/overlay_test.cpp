@@ -32,6 +32,9 @@ protected:
         game.labyrinthList.count = 0;
         glWindow.fontCount = 1;
         glWindow.fontListBases[0] = FONT_BASE;
+        glWindow.textHeight = 12;   // the standard window's normal text
+        glWindow.projectionWidth = 640;
+        glWindow.projectionHeight = 480;
     }
     void TearDown() override
     {
@@ -337,6 +340,7 @@ TEST_F(Overlay, AFailedReloadIsToldOverTheScene)
     const std::vector<std::string> plain = {"glPushAttrib(8192)", "glDisable(2896)", "glDisable(2912)",
                                             "glDisable(2929)", "glDisable(3553)"};
     EXPECT_TRUE(std::equal(plain.begin(), plain.end(), glCalls.begin())) << "light, fog, depth and texture off";
+    EXPECT_EQ(GlCallsStartingWith("glColor4f(0,0,0,0.5)").size(), 1u) << "a dark box behind it";
     EXPECT_EQ(glCalls.back(), "glPopAttrib()") << "and back on";
     game.flow.message.text[0] = '\0';
 }
