@@ -141,12 +141,12 @@ void BenchGame(bool quick, int rounds)
                 return;
             }
             game.settings.selectedLabyrinth = 0;
-            if (!StartLabyrinth(game)) std::printf("the maze did not start\n");
+            if (!StartListedLabyrinth(game, game.settings.selectedLabyrinth)) std::printf("the maze did not start\n");
             PaintFrame();
         },
         [&](int) {
             // The par's search goes on beside play; it must not weigh on the next timing.
-            SettlePar(game);
+            SettlePar(game.flow.run);
             game.flow.screen = SCREEN_MAIN_MENU;
         });
     StopGame();
