@@ -9,14 +9,15 @@ folder="$2/tests/data/hostile"
 scratch="$3"
 mkdir -p "$scratch" && cd "$scratch" || exit 1
 
-# 512 MiB of address space and 2 s each. A sanitizer build reserves far more
-# address space than it uses and runs slower, so it gets a time limit alone.
-limit_memory="ulimit -v 524288"
-seconds=2
+# 512 MiB of address space and 2 s of processor time each; the clock on the
+# wall only catches a tool that waits forever, so a busy machine fails nothing.
+# A sanitizer build reserves far more address space than it uses and runs
+# slower, so it gets a time limit alone.
+limit_memory="ulimit -v 524288 && ulimit -t 2"
+seconds=60
 # The same goes for the Windows tool under Wine, which maps far more than it uses.
 if ldd "$tool" 2>/dev/null | grep -q asan || [ -n "${QUORVEL_TOOL_UNDER_WINE:-}" ]; then
     limit_memory=true
-    seconds=20
 fi
 
 failures=0
@@ -34,7 +35,7 @@ within_ceiling() {
     local got=$?
     for code in "${wanted[@]}"; do [ "$got" -eq "$code" ] && return 0; done
     if [ "$got" -ge 124 ]; then
-        fail "'$*' was killed (exit $got): over $seconds s or 512 MiB"
+        fail "'$*' was killed (exit $got): over 2 s of processor time, $seconds s or 512 MiB"
     else
         fail "'$*' exited $got, wanted ${wanted[*]}: $(head -c 200 err.txt)"
     fi
