@@ -101,8 +101,10 @@ void ApplyOptionsLine(Options& o, const char* line)
     if (SplitLine(line, "KeepAspect", value)) ParseFlag(value, o.keepAspect);
     if (SplitLine(line, "VSync", value)) ParseFlag(value, o.vsync);
     if (SplitLine(line, "Ghost", value)) ParseFlag(value, o.ghost);
-    if (SplitLine(line, "FrameLimit", value) && ParseWhole(value, number) && number == double(uint32_t(number)) &&
-        (number == 0.0 || (number >= MIN_FRAME_LIMIT && number <= MAX_FRAME_LIMIT)))
+    // The range first: a number beyond uint32_t has no integer to compare with.
+    if (SplitLine(line, "FrameLimit", value) && ParseWhole(value, number) &&
+        (number == 0.0 || (number >= MIN_FRAME_LIMIT && number <= MAX_FRAME_LIMIT)) &&
+        number == double(uint32_t(number)))
         o.frameLimit = uint32_t(number);
     if (SplitLine(line, "TextSize", value)) {
         for (unsigned k = 0; k < sizeof TEXT_SIZE_NAMES / sizeof TEXT_SIZE_NAMES[0]; ++k)
@@ -184,7 +186,7 @@ void ReadOptions(Options& options, const char* path)
     std::fclose(file);
 }
 
-bool WriteOptions(const Options& options, const char* path)
+WriteRefusal WriteOptions(const Options& options, const char* path)
 {
     return ReplaceTextFile(path, WriteOptionsText, &options);
 }

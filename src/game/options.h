@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/controls.h"
+#include "labyrinth/text_lines.h"
 
 enum TextSize { TEXT_NORMAL, TEXT_LARGE, TEXT_FOLLOW_WINDOW };
 
@@ -29,8 +30,8 @@ struct Options {
 };
 
 void ReadOptions(Options& options, const char* path);
-// Through the one atomic writer; false (the old file intact) when it cannot.
-bool WriteOptions(const Options& options, const char* path);
+// Through the one atomic writer; the old file stays whole when it cannot.
+WriteRefusal WriteOptions(const Options& options, const char* path);
 bool SameOptions(const Options& a, const Options& b);
 
 const int32_t NORMAL_TEXT_HEIGHT = 12;   // pixels, the overlay's text as it always was

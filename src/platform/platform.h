@@ -35,9 +35,23 @@ int PlatformShowCursor(bool show);
 // in place, just before the file is opened or kept for opening.
 void PlatformLocalPath(char* path);
 
+// The file calls below set errno when they fail, as the C library's do (the
+// Windows ones turn the system's error into the nearest errno value), so a
+// writer can say why: ENOSPC, EROFS, EACCES.
+
 // Replaces `path` with the fully written `tempPath` in one step, so an
 // interrupted write never leaves a truncated file behind.
 bool PlatformReplaceFile(const char* tempPath, const char* path);
+// Flushes `file` through the C library and the system's cache to the disk:
+// a rename done after it never names a file whose bytes were still in memory.
+bool PlatformSyncFile(std::FILE* file);
+// Makes the last rename into the folder of `path` survive a power cut (the
+// folder's own entry flushed); Windows does this in the rename itself.
+bool PlatformSyncFolderOf(const char* path);
+bool PlatformRemoveFile(const char* path);
+// Whether the current folder takes new files: false on a read-only mount, a
+// locked medium or a folder this user may not write.
+bool PlatformCanWriteHere();
 
 // Opens a file as std::fopen does, the path in UTF-8 (wide calls on Windows).
 std::FILE* PlatformOpenFile(const char* path, const char* mode);

@@ -27,7 +27,7 @@ protected:
     }
     std::string Written(const Options& options)
     {
-        EXPECT_TRUE(WriteOptions(options, folder.File("Options.ini").c_str()));
+        EXPECT_EQ(WriteOptions(options, folder.File("Options.ini").c_str()), WriteRefusal::NONE);
         std::ifstream in(folder.File("Options.ini"), std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
