@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/closing_notice.h"
 #include "app/trace.h"
 #include "game/game_flow.h"
 #include "game/tick_pacing.h"
@@ -43,6 +44,7 @@ struct Pacing {
     int tracedScreen = -1;
     uint32_t tracedStarts = 0;
     uint32_t tracedReloads = 0;
+    uint32_t tracedNotices = 0;
     long long fpsSince = 0;
     uint32_t fpsFrames = 0;
 };
@@ -139,6 +141,7 @@ bool StartGame(const CommandLine& commandLine)
         OpenTrace(tracePath);
     const char* outside = MoveToTheDataFolder(commandLine.labyrinthFile, labyrinthFile);
     game.flow.quitRequested = false;
+    CheckFolderKeepsFiles(game.saveNotice);
     // The settings come first so that their folders govern this very run;
     // the stored labyrinth index is clamped once the labyrinths are counted.
     ReadSettings(settings, SETTINGS_FILE);
@@ -257,6 +260,10 @@ static void TraceEvents()
         pacing.tracedReloads = flow.labyrinthReloads;
         Trace("reload file=%s", LabyrinthDisplayName(game, CurrentLabyrinth(game)));
     }
+    if (game.saveNotice.toldCount != pacing.tracedNotices) {
+        pacing.tracedNotices = game.saveNotice.toldCount;
+        Trace("notice about=%s", game.saveNotice.about);
+    }
     if (int(flow.screen) != pacing.tracedScreen) {
         if (flow.screen == SCREEN_SOLVED) {
             char best[16] = "none";
@@ -290,7 +297,7 @@ static void KeepOptions()
     beside.ghost = pacing.optionsAsRead.ghost;
     long long size = 0, modified = 0;
     if (!SameOptions(beside, pacing.optionsAsRead) || PlatformFileStamp(OPTIONS_FILE, size, modified))
-        WriteOptions(game.options, OPTIONS_FILE);
+        NoteSaveResult(game.saveNotice, SAVED_OPTIONS, WriteOptions(game.options, OPTIONS_FILE));
     pacing.optionsAsRead = game.options;
 }
 
@@ -360,6 +367,7 @@ bool RunFrame()
     WatchLabyrinthFiles(game, NowMs());
     HandleFlowKeys(game);
     FollowIdleTime(game, NowMs());
+    FollowSaveNotice(game.saveNotice, NowMs());
     FollowFullscreenRequest();
     FollowOptions();
     if (IsHeld(game.keys, KEY_F12)) game.flow.quitRequested = true;
@@ -382,8 +390,10 @@ void PaintFrame()
 void StopGame()
 {
     ReleaseLabyrinth(game.labyrinth);
-    WriteSettings(game.settings, SETTINGS_FILE);
+    const uint32_t toldBefore = game.saveNotice.toldCount;
+    NoteSaveResult(game.saveNotice, SAVED_SETTINGS, WriteSettings(game.settings, SETTINGS_FILE));
     if (!SameOptions(game.options, pacing.optionsAsRead)) KeepOptions();
+    if (game.saveNotice.toldCount != toldBefore) ShowNoticeBeforeClosing(game);
     DestroyGlWindow();
     CloseTrace();
 }

@@ -27,6 +27,7 @@ void ResetGameState(Game& game)
     game.records.table.count = 0;
     ForgetLabyrinthHashes(game.records);
     game.map = WalkedMap{};
+    game.saveNotice = SaveNotice{};
 }
 
 // The cursor keeps a display count and is visible while it is 0 or more. Calling
@@ -292,7 +293,8 @@ bool StartOutsideLabyrinth(Game& game, const char* path)
 }
 
 // A record is written the moment it changes; a file that cannot be written
-// keeps its old content, and the solved screen still shows this run's best.
+// keeps its old content, the solved screen still shows this run's best, and
+// the player is told.
 static void KeepSolveTime(Game& game)
 {
     const uint32_t index = CurrentLabyrinth(game);
@@ -303,13 +305,10 @@ static void KeepSolveTime(Game& game)
     flow.newBest = !flow.assisted &&
                    OfferTime(game.records.table, hash, flow.solveTimeMs, LabyrinthDisplayName(game, index));
     flow.bestMs = BestTime(game.records.table, hash);
-    if (flow.newBest) WriteRecords(RECORDS_FILE, game.records.table);
+    if (flow.newBest) NoteSaveResult(game.saveNotice, SAVED_RECORD, WriteRecords(RECORDS_FILE, game.records.table));
     // The best run's replay beside the records; a failed write costs only the replay.
-    if (flow.newBest && flow.recordingKept && flow.recording.labyrinthHash == hash && PlatformMakeFolder(REPLAY_FOLDER)) {
-        char path[64];
-        ReplayPath(hash, path, sizeof path);
-        WriteReplay(path, flow.recording);
-    }
+    if (flow.newBest && flow.recordingKept && flow.recording.labyrinthHash == hash)
+        NoteSaveResult(game.saveNotice, SAVED_RECORD, KeepBestRun(flow.recording));
 }
 
 void SettlePar(Game& game)

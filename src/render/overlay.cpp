@@ -223,6 +223,14 @@ static void DrawLoadFailure(const Game& game)
     PrintText(TEXT_FONT, "%s", game.flow.loadFailureMessage);
 }
 
+// Low on the left, below every screen's rows, wherever it is raised.
+static void DrawSaveNotice(const Game& game)
+{
+    if (game.saveNotice.text[0] == '\0') return;
+    MoveToRedText(-2.2f, RowY(8));
+    PrintText(TEXT_FONT, "%s", game.saveNotice.text);
+}
+
 // A white triangle pointing right at the left end of the row's text, from its
 // baseline up to 0.1 above; counter-clockwise so culling keeps it.
 static void DrawPointer(uint32_t row)
@@ -243,7 +251,7 @@ static void DrawPointer(uint32_t row)
 static void DrawOverScene(const Game& game)
 {
     const bool watching = game.flow.watching;
-    if (game.flow.loadFailureMessage[0] == '\0' && !watching) return;
+    if (game.flow.loadFailureMessage[0] == '\0' && !watching && game.saveNotice.text[0] == '\0') return;
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_FOG);
@@ -251,6 +259,7 @@ static void DrawOverScene(const Game& game)
     glDisable(GL_TEXTURE_2D);
     SetOverlayPlane();
     DrawLoadFailure(game);
+    DrawSaveNotice(game);
     if (watching) {
         const uint32_t ms = game.flow.solveTimeMs;
         MoveToRedText(-2.2f, 1.9f);
@@ -263,7 +272,10 @@ static void DrawOverScene(const Game& game)
 static void DrawOverlayOfScreen(const Game& game)
 {
     switch (game.flow.screen) {
-    case SCREEN_SOLVED: DrawSolvedScreen(game); return;
+    case SCREEN_SOLVED:
+        DrawSolvedScreen(game);
+        DrawSaveNotice(game);
+        return;
     case SCREEN_PLAY: DrawOverScene(game); return;
     case SCREEN_LIST:
         SetOverlayPlane();
@@ -283,6 +295,7 @@ static void DrawOverlayOfScreen(const Game& game)
         break;
     }
     DrawLoadFailure(game);
+    DrawSaveNotice(game);
     DrawPointer(game.flow.menuCursor);
 }
 
