@@ -72,9 +72,11 @@ bool ParseFlag(const char* text, bool& flag)
     return false;
 }
 
-// One or two key names; the line counts only when every name is known.
+// One or two key names; the line counts only when every name is known. No
+// name at all is an action the player left without a key, as it is written.
 bool ParseKeys(char* text, unsigned (&codes)[KEYS_PER_ACTION])
 {
+    for (unsigned& code : codes) code = NO_KEY;
     unsigned found = 0;
     for (char* name = std::strtok(text, " \t"); name; name = std::strtok(nullptr, " \t")) {
         if (found == KEYS_PER_ACTION) return false;
@@ -82,8 +84,6 @@ bool ParseKeys(char* text, unsigned (&codes)[KEYS_PER_ACTION])
         if (code == NO_KEY) return false;
         codes[found++] = code;
     }
-    if (found == 0) return false;
-    if (found == 1) codes[1] = NO_KEY;
     return true;
 }
 

@@ -59,6 +59,7 @@ struct Reader {
     const unsigned char* end;
     bool ok = true;
 
+    // In its shortest form only, as the encoder writes it.
     uint32_t Varint()
     {
         uint32_t value = 0;
@@ -66,6 +67,7 @@ struct Reader {
             if (p == end) break;
             const unsigned char byte = *p++;
             if (shift == 28 && byte > 0x0F) break;   // more than 32 bits
+            if (shift > 0 && byte == 0) break;       // a trailing zero group
             value |= uint32_t(byte & 0x7F) << shift;
             if (!(byte & 0x80)) return value;
         }
@@ -135,11 +137,14 @@ void EncodeReplay(const Replay& replay, std::vector<unsigned char>& bytes)
 // Walks the runs after the header, `count` ticks in all, and appends them to
 // `ticks` when given. Run once without `ticks` first: a few bytes can claim
 // millions of ticks, and only a file whose every run checks out earns the
-// memory they take.
+// memory they take. Only the encoder's own form is taken (runs as long as
+// they go, a sensitivity said only when it changes), so a replay read is
+// written back byte for byte.
 static bool ReadRuns(Reader in, uint32_t count, std::vector<TickInput>* ticks)
 {
     double sensitivity = 0.0;
     uint32_t read = 0;
+    TickInput previous = {};
     while (in.ok && read < count) {
         const uint32_t same = in.Varint();
         if (in.p == in.end) in.ok = false;
@@ -148,12 +153,15 @@ static bool ReadRuns(Reader in, uint32_t count, std::vector<TickInput>* ticks)
         if ((flags & ~(NEW_SENSITIVITY | MOVEMENT_BITS)) != 0) return false;
         if (flags & NEW_SENSITIVITY) {
             const uint64_t bits = in.Little(8);
-            std::memcpy(&sensitivity, &bits, sizeof sensitivity);
-            if (!std::isfinite(sensitivity) || sensitivity <= 0.0 || sensitivity > 10.0) return false;
+            double said;
+            std::memcpy(&said, &bits, sizeof said);
+            if (!std::isfinite(said) || said <= 0.0 || said > 10.0 || said == sensitivity) return false;
+            sensitivity = said;
         }
         if (sensitivity == 0.0) return false;   // the first run must say it
         TickInput input = {flags & MOVEMENT_BITS, Unzigzag(in.Varint()), Unzigzag(in.Varint()), sensitivity};
-        if (!in.ok) return false;
+        if (!in.ok || (read > 0 && SameInput(input, previous))) return false;
+        previous = input;
         if (ticks) ticks->insert(ticks->end(), same, input);
         read += same;
     }
