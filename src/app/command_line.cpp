@@ -17,7 +17,8 @@ const char USAGE_TEXT[] =
     "  --version      show the game's version\n"
     "\n"
     "Without FILE the game opens its main menu. It keeps its files in the folder\n"
-    "it is started from, or in its own folder when that one holds no labyrinths.\n";
+    "it is started from, or in its own folder when that one has no Labyrinths\n"
+    "or Images folder and no Quorvel.ini.\n";
 
 const char VERSION_TEXT[] = "Quorvel 1.0.0\n";
 
