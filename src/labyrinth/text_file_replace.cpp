@@ -46,6 +46,7 @@ WriteRefusal ReplaceTextFile(const char* path, TextFileWriter writeBody, const v
     errno = 0;
     FILE* file = PlatformOpenFile(tempPath, "wb");
     if (!file) return WriteRefusalOfError(errno);
+    errno = 0;   // what the open may have left is no reason for what follows
     bool complete = writeBody(file, context) && PlatformSyncFile(file);
     int error = errno;
     if (std::fclose(file) != 0 && complete) {

@@ -155,7 +155,8 @@ def notice_shown(game, shot, words):
     pixels = game.client_pixels(shot)
     check(screen.red_text_at(pixels, NOTICE_X, NOTICE_Y), "the notice in red", shot + ".png")
     text = " ".join(read_text(game.client_shot(shot + "-text", for_reading=True)).split())
-    check(all(word in text for word in words), "the notice says %r: %r" % (words, text), shot + "-text.png")
+    # The OCR now and then reads a small k as a capital.
+    check(all(word in text.lower() for word in words), "the notice says %r: %r" % (words, text), shot + "-text.png")
 
 
 def test_a_full_disk_is_told_and_the_records_stay_as_they_were(ctx):
@@ -271,6 +272,6 @@ def test_a_43_byte_replay_claiming_ten_million_ticks_costs_no_memory(ctx):
     baseline = peak_kib(ctx.runner.command() + ["--replay", "absent.qrp", "--verify"], ctx.runner.env, folder)
     peak = peak_kib(command, ctx.runner.env, folder)
     print("  peak %d KiB, %d KiB for a replay that is not there" % (peak, baseline))
-    # Under Wine the program's own share is what lies beyond Wine's.
-    own = peak - baseline if ctx.build == "windows" else peak
-    check(own < 32 * 1024, "under 32 MB: %d KiB" % own, "trace")
+    # What the program maps before it reads a byte (Wine, or the native game's GL
+    # libraries, tens of MB either way) is no cost of the replay.
+    check(peak - baseline < 32 * 1024, "under 32 MB more: %d KiB" % (peak - baseline), "trace")
