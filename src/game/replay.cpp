@@ -185,7 +185,7 @@ ReplayRefusal DecodeReplay(const unsigned char* data, size_t size, Replay& repla
     } catch (const std::bad_alloc&) {
         return ReplayRefusal::TOO_LONG;
     }
-    ReadRuns(in, count, &read.ticks);
+    ReadRuns(in, count, &read.ticks);   // the walk that went through above, now kept
     replay = std::move(read);
     return ReplayRefusal::NONE;
 }
