@@ -18,7 +18,7 @@ def trace(program):
         log = os.path.join(scratch, "strace.log")
         subprocess.run(["strace", "-f", "-qq", "-o", log, "-e",
                         "trace=openat,write,fsync,fdatasync,close,rename,renameat,renameat2",
-                        program, "--gtest_filter=DurableWrites.EachKindGoesThroughTheOneWriter"],
+                        program, "--gtest_filter=DurableWrites.EachKindGoesThroughTheOneWriterAndAFullDiskIsToldOnce"],
                        check=True, stdout=subprocess.DEVNULL, timeout=120,
                        # LeakSanitizer cannot run under ptrace: the sanitizer build leaves leaks to its own run.
                        env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
@@ -28,36 +28,27 @@ def trace(program):
 
 def check(calls):
     """What is wrong with the renames, one line each, and how many there were."""
-    problems = []
-    open_files = {}   # fd -> {"path", "written", "flushed"}
-    closed = {}       # path -> the state its fd had when closed
-    pending = []      # renamed targets whose folder is still to be flushed
-    renames = 0
+    problems, pending, renames = [], [], 0
+    files, closed = {}, {}   # fd -> [path, flushed since its last write]; path -> that pair at its close
     for name, args, result in calls:
         fd = int(args.split(",")[0]) if args[:1].isdigit() else None
         if name == "openat" and int(result) >= 0:
-            open_files[int(result)] = {"path": PATH.search(args).group(1), "written": False, "flushed": False}
-        elif name == "write" and fd in open_files:
-            open_files[fd].update(written=True, flushed=False)
-        elif name in ("fsync", "fdatasync") and fd in open_files and int(result) == 0:
-            state = open_files[fd]
-            state["flushed"] = True
-            folder = state["path"]
-            pending = [p for p in pending if os.path.dirname(p) != folder]
-        elif name == "close" and fd in open_files:
-            state = open_files.pop(fd)
-            closed[state["path"]] = state
-        elif name.startswith("rename") and int(result) == 0:
+            files[int(result)] = [PATH.search(args).group(1), False]
+        elif name == "write" and fd in files:
+            files[fd][1] = False
+        elif name in ("fsync", "fdatasync") and fd in files and int(result) == 0:
+            files[fd][1] = True
+            pending = [target for target in pending if os.path.dirname(target) != files[fd][0]]
+        elif name == "close" and fd in files:
+            path, flushed = files.pop(fd)
+            closed[path] = flushed
+        elif name.startswith("rename") and int(result) == 0 and PATH.findall(args)[0].endswith(".tmp"):
             source, target = PATH.findall(args)[:2]
-            if not source.endswith(".tmp"):
-                continue
             renames += 1
-            state = closed.get(source)
-            if not state or not state["written"] or not state["flushed"]:
+            if not closed.get(source):
                 problems.append("%s renamed without a flush after its last write" % source)
             pending.append(target)
-    problems += ["%s: its folder was not flushed after the rename" % p for p in pending]
-    return problems, renames
+    return problems + ["%s: its folder was not flushed after the rename" % p for p in pending], renames
 
 
 def main():
