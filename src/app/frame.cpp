@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/closing_notice.h"
 #include "app/folders.h"
 #include "app/trace.h"
 #include "game/game_flow.h"
@@ -116,6 +117,7 @@ bool StartGame(const CommandLine& commandLine)
     const char* outside = MoveToTheDataFolder(folders, game, commandLine.labyrinthFile, labyrinthFile);
     TraceFolders(folders);
     game.flow.quitRequested = false;
+    CheckFolderKeepsFiles(game.saveNotice);
     // The settings come first so that their folders govern this very run;
     // the stored labyrinth index is clamped once the labyrinths are counted.
     ReadSettings(settings, folders.settingsFile);
@@ -167,7 +169,8 @@ static void FollowOptions()
     FitTextHeight(TextPixelHeight(options.textSize, glWindow.projectionHeight));
     applied = options;
     const bool onOptionPages = game.flow.screen == SCREEN_OPTIONS || game.flow.screen == SCREEN_KEYS;
-    if (!onOptionPages) KeepOptions(options, pacing.optionsAsRead, folders.optionsFile);
+    if (!onOptionPages)
+        NoteSaveResult(game.saveNotice, SAVED_OPTIONS, KeepOptions(options, pacing.optionsAsRead, folders.optionsFile));
 }
 
 // Alt+Enter or F11, in every screen. The game goes on as it was; the
@@ -221,6 +224,7 @@ bool RunFrame()
     WatchRunFiles(game, NowMs());
     HandleFlowKeys(game);
     FollowIdleTime(game, NowMs());
+    FollowSaveNotice(game.saveNotice, NowMs());
     FollowFullscreenRequest();
     FollowOptions();
     if (IsHeld(game.keys, KEY_F12)) game.flow.quitRequested = true;
@@ -242,8 +246,10 @@ void StopGame()
 {
     ReleaseLabyrinth(game.labyrinth);
     ReleaseLabyrinth(game.flow.watching.saved.labyrinth);
-    WriteSettings(game.settings, folders.settingsFile);
-    KeepOptions(game.options, pacing.optionsAsRead, folders.optionsFile);
+    const uint32_t toldBefore = game.saveNotice.toldCount;
+    NoteSaveResult(game.saveNotice, SAVED_SETTINGS, WriteSettings(game.settings, folders.settingsFile));
+    NoteSaveResult(game.saveNotice, SAVED_OPTIONS, KeepOptions(game.options, pacing.optionsAsRead, folders.optionsFile));
+    if (game.saveNotice.toldCount != toldBefore) ShowNoticeBeforeClosing(game);
     DestroyGlWindow();
     CloseTraceFile();
 }

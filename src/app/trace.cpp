@@ -14,6 +14,7 @@ struct Traced {
     int screen = -1;
     uint32_t starts = 0;
     uint32_t reloads = 0;
+    uint32_t notices = 0;
     long long fpsSince = 0;
     uint32_t fpsFrames = 0;
 };
@@ -89,6 +90,10 @@ void TraceEvents(Game& game)
     if (flow.labyrinthReloads != traced.reloads) {
         traced.reloads = flow.labyrinthReloads;
         Trace("reload file=%s", SourceName(flow.source));
+    }
+    if (game.saveNotice.toldCount != traced.notices) {
+        traced.notices = game.saveNotice.toldCount;
+        Trace("notice about=%s", game.saveNotice.about);
     }
     if (int(flow.screen) != traced.screen) {
         if (flow.screen == SCREEN_SOLVED)

@@ -24,6 +24,7 @@ void ResetGameState(Game& game)
     game.records.table.count = 0;
     ForgetLabyrinthHashes(game.records);
     game.map = WalkedMap{};
+    game.saveNotice = SaveNotice{};
 }
 
 // Light, fog and the clear colour follow the screen where the frame is drawn;

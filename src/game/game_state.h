@@ -15,6 +15,7 @@
 #include "game/par_search.h"
 #include "game/records.h"
 #include "game/replay.h"
+#include "game/save_notice.h"
 #include "game/settings.h"
 #include "game/walked_map.h"
 #include "labyrinth/labyrinth.h"
@@ -160,6 +161,7 @@ struct Game {
     Labyrinth labyrinth;         // the one being played, replaced by each successful load
     Records records;             // records.cpp
     WalkedMap map;               // walked_map.cpp
+    SaveNotice saveNotice;       // save_notice.cpp: a file that could not be written
 };
 
 inline bool IsPlaying(const Game& game)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/trig.h"
 #include "labyrinth/route.h"
 #include "platform/platform.h"
 
@@ -85,7 +86,7 @@ static void TryStep(Player& player, const Labyrinth& labyrinth, double dx, doubl
 static void StepAlong(Player& player, const Labyrinth& labyrinth, float headingDegrees, double sign)
 {
     const double radians = headingDegrees * DEGREES_TO_RADIANS;
-    TryStep(player, labyrinth, sign * std::sin(radians) * MOVE_STEP, sign * std::cos(radians) * MOVE_STEP);
+    TryStep(player, labyrinth, sign * Sine(radians) * MOVE_STEP, sign * Cosine(radians) * MOVE_STEP);
 }
 
 // The cursor stops at the screen's edge: a window partly off the screen (a

@@ -72,9 +72,11 @@ bool ParseFlag(const char* text, bool& flag)
     return false;
 }
 
-// One or two key names; the line counts only when every name is known.
+// One or two key names; the line counts only when every name is known. No
+// name at all is an action the player left without a key, as it is written.
 bool ParseKeys(char* text, unsigned (&codes)[KEYS_PER_ACTION])
 {
+    for (unsigned& code : codes) code = NO_KEY;
     unsigned found = 0;
     for (char* name = std::strtok(text, " \t"); name; name = std::strtok(nullptr, " \t")) {
         if (found == KEYS_PER_ACTION) return false;
@@ -82,8 +84,6 @@ bool ParseKeys(char* text, unsigned (&codes)[KEYS_PER_ACTION])
         if (code == NO_KEY) return false;
         codes[found++] = code;
     }
-    if (found == 0) return false;
-    if (found == 1) codes[1] = NO_KEY;
     return true;
 }
 
@@ -101,8 +101,10 @@ void ApplyOptionsLine(Options& o, const char* line)
     if (SplitLine(line, "KeepAspect", value)) ParseFlag(value, o.keepAspect);
     if (SplitLine(line, "VSync", value)) ParseFlag(value, o.vsync);
     if (SplitLine(line, "Ghost", value)) ParseFlag(value, o.ghost);
-    if (SplitLine(line, "FrameLimit", value) && ParseWhole(value, number) && number == double(uint32_t(number)) &&
-        (number == 0.0 || (number >= MIN_FRAME_LIMIT && number <= MAX_FRAME_LIMIT)))
+    // The range first: a number beyond uint32_t has no integer to compare with.
+    if (SplitLine(line, "FrameLimit", value) && ParseWhole(value, number) &&
+        (number == 0.0 || (number >= MIN_FRAME_LIMIT && number <= MAX_FRAME_LIMIT)) &&
+        number == double(uint32_t(number)))
         o.frameLimit = uint32_t(number);
     if (SplitLine(line, "Volume", value) && ParseBounded(value, 0, MAX_SOUND_VOLUME, number) &&
         number == double(uint32_t(number)))
@@ -191,7 +193,7 @@ void ReadOptions(Options& options, const char* path)
     std::fclose(file);
 }
 
-bool WriteOptions(const Options& options, const char* path)
+WriteRefusal WriteOptions(const Options& options, const char* path)
 {
     return ReplaceTextFile(path, WriteOptionsText, &options);
 }
@@ -217,12 +219,14 @@ bool SameOptions(const Options& a, const Options& b)
            a.goalBeacon == b.goalBeacon && a.soundInBackground == b.soundInBackground;
 }
 
-void KeepOptions(const Options& options, Options& asRead, const char* path)
+WriteRefusal KeepOptions(const Options& options, Options& asRead, const char* path)
 {
-    if (SameOptions(options, asRead)) return;
+    if (SameOptions(options, asRead)) return WriteRefusal::NONE;
     Options beside = options;
     beside.ghost = asRead.ghost;
     long long size = 0, modified = 0;
-    if (!SameOptions(beside, asRead) || PlatformFileStamp(path, size, modified)) WriteOptions(options, path);
+    WriteRefusal refusal = WriteRefusal::NONE;
+    if (!SameOptions(beside, asRead) || PlatformFileStamp(path, size, modified)) refusal = WriteOptions(options, path);
     asRead = options;
+    return refusal;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/controls.h"
+#include "labyrinth/text_lines.h"
 
 enum TextSize { TEXT_NORMAL, TEXT_LARGE, TEXT_FOLLOW_WINDOW };
 
@@ -35,14 +36,15 @@ struct Options {
 };
 
 void ReadOptions(Options& options, const char* path);
-// Through the one atomic writer; false (the old file intact) when it cannot.
-bool WriteOptions(const Options& options, const char* path);
+// Through the one atomic writer; the old file stays whole when it cannot.
+WriteRefusal WriteOptions(const Options& options, const char* path);
 bool SameOptions(const Options& a, const Options& b);
 // Writes the options once they differ from `asRead` (the file as read, or as
 // last written), so a hand-edited file keeps its own spelling until a value
 // changes. The ghost's G alone is kept only where the player already has the
-// file: a key pressed in play does not make one.
-void KeepOptions(const Options& options, Options& asRead, const char* path);
+// file: a key pressed in play does not make one. NONE when nothing needed
+// writing.
+WriteRefusal KeepOptions(const Options& options, Options& asRead, const char* path);
 
 const int32_t NORMAL_TEXT_HEIGHT = 12;   // pixels, the overlay's text as it always was
 // The overlay text's height in pixels for a client area `clientHeight` high:

@@ -9,8 +9,9 @@
 #include "labyrinth/text_lines.h"
 #include "platform/platform.h"
 
-// Longer than any line we write (16 + 10 + a name of up to 127 bytes).
-static const int RECORD_LINE_SIZE = 256;
+// The longest line we write, without its LF: the hash, the time, the
+// longest name and a CR, with their blanks.
+static const size_t LONGEST_RECORD_LINE = 16 + 1 + 10 + 1 + (RECORD_NAME_SIZE - 1) + 1;
 
 static int HexDigit(char c)
 {
@@ -20,8 +21,9 @@ static int HexDigit(char c)
     return -1;
 }
 
-// "HASH MILLISECONDS NAME": sixteen hex digits, a time of 1 to 4294967294 ms,
-// and the rest of the line as the name (which may hold blanks, or be empty).
+// "HASH MILLISECONDS NAME": sixteen hex digits, a time of 0 to 4294967294 ms
+// (0: a run at Speedlimit 0, whose ticks take no time), and the rest of the
+// line as the name (which may hold blanks, or be empty).
 static bool ParseRecord(const char* line, Record& record)
 {
     uint64_t hash = 0;
@@ -38,7 +40,7 @@ static bool ParseRecord(const char* line, Record& record)
         ms = ms * 10 + uint64_t(*p++ - '0');
         if (ms >= NO_TIME) return false;
     }
-    if (ms == 0 || hash == 0) return false;
+    if (hash == 0) return false;
     if (*p == ' ') ++p;
     else if (*p != '\0') return false;
     const size_t length = std::strlen(p);
@@ -49,22 +51,23 @@ static bool ParseRecord(const char* line, Record& record)
     return true;
 }
 
-// A line without its end, or false at the end of the file. A line too long
-// for the buffer is read to its end and comes back empty, so it is skipped.
-static bool ReadRecordLine(std::FILE* file, char (&line)[RECORD_LINE_SIZE])
+// A line without its end, or false at the end of the file. A line longer
+// than any we write, or holding a NUL byte, is read to its end and comes back
+// empty, so it alone is skipped: the next line is the next record.
+static bool ReadRecordLine(std::FILE* file, char (&line)[LONGEST_RECORD_LINE + 1])
 {
-    if (!std::fgets(line, RECORD_LINE_SIZE, file)) return false;
-    size_t length = std::strlen(line);
-    if (length > 0 && line[length - 1] == '\n') {
-        line[--length] = '\0';
-        if (length > 0 && line[length - 1] == '\r') line[--length] = '\0';
-        return true;
+    size_t length = 0;
+    bool damaged = false;
+    int c = std::getc(file);
+    if (c == EOF) return false;
+    for (; c != EOF && c != '\n'; c = std::getc(file)) {
+        if (c == '\0' || length == LONGEST_RECORD_LINE)
+            damaged = true;
+        else if (!damaged)
+            line[length++] = char(c);
     }
-    if (std::feof(file)) return true;   // the last line, without a line end
-    int c;
-    while ((c = std::fgetc(file)) != EOF && c != '\n') {
-    }
-    line[0] = '\0';
+    if (length > 0 && line[length - 1] == '\r') --length;
+    line[damaged ? 0 : length] = '\0';
     return true;
 }
 
@@ -73,7 +76,7 @@ void ReadRecords(const char* path, RecordTable& table)
     table.count = 0;
     std::FILE* file = path ? PlatformOpenFile(path, "rb") : nullptr;
     if (!file) return;
-    char line[RECORD_LINE_SIZE];
+    char line[LONGEST_RECORD_LINE + 1];
     Record record;
     while (ReadRecordLine(file, line)) {
         if (ParseRecord(line, record)) OfferTime(table, record.hash, record.bestMs, record.name);
@@ -97,7 +100,7 @@ static bool WriteRecordLines(std::FILE* file, const void* context)
     return true;
 }
 
-bool WriteRecords(const char* path, const RecordTable& table)
+WriteRefusal WriteRecords(const char* path, const RecordTable& table)
 {
     return ReplaceTextFile(path, WriteRecordLines, &table);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "labyrinth/labyrinth.h"
+#include "labyrinth/text_lines.h"
 
 const uint32_t NO_TIME = 0xFFFFFFFFu;   // no route to a goal, or no record
 const unsigned RECORD_NAME_SIZE = LABYRINTH_PATH_SIZE;
@@ -28,8 +29,8 @@ struct RecordTable {
 // Reads forgivingly: a damaged or foreign line is skipped, never the rest; a
 // hash met twice keeps its better time; a missing file is an empty table.
 void ReadRecords(const char* path, RecordTable& table);
-// Replaces the file in one step; false (the old file intact) when it cannot.
-bool WriteRecords(const char* path, const RecordTable& table);
+// Replaces the file in one step; the old file stays whole when it cannot.
+WriteRefusal WriteRecords(const char* path, const RecordTable& table);
 
 // The best time kept for `hash`, or NO_TIME.
 uint32_t BestTime(const RecordTable& table, uint64_t hash);

@@ -1,8 +1,10 @@
 #include "game/replay.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "labyrinth/text_lines.h"
 #include "platform/platform.h"
@@ -57,6 +59,7 @@ struct Reader {
     const unsigned char* end;
     bool ok = true;
 
+    // In its shortest form only, as the encoder writes it.
     uint32_t Varint()
     {
         uint32_t value = 0;
@@ -64,6 +67,7 @@ struct Reader {
             if (p == end) break;
             const unsigned char byte = *p++;
             if (shift == 28 && byte > 0x0F) break;   // more than 32 bits
+            if (shift > 0 && byte == 0) break;       // a trailing zero group
             value |= uint32_t(byte & 0x7F) << shift;
             if (!(byte & 0x80)) return value;
         }
@@ -98,6 +102,7 @@ const char* ReplayRefusalText(ReplayRefusal refusal)
     case ReplayRefusal::NOT_A_REPLAY: return "not a replay";
     case ReplayRefusal::DAMAGED: return "damaged";
     case ReplayRefusal::OTHER_PICTURE: return "made in another labyrinth";
+    case ReplayRefusal::TOO_LONG: return "too long to hold in memory";
     }
     return "damaged";
 }
@@ -129,6 +134,40 @@ void EncodeReplay(const Replay& replay, std::vector<unsigned char>& bytes)
     PutLittle(bytes, Checksum(bytes.data(), bytes.size()), 4);
 }
 
+// Walks the runs after the header, `count` ticks in all, and appends them to
+// `ticks` when given. Run once without `ticks` first: a few bytes can claim
+// millions of ticks, and only a file whose every run checks out earns the
+// memory they take. Only the encoder's own form is taken (runs as long as
+// they go, a sensitivity said only when it changes), so a replay read is
+// written back byte for byte.
+static bool ReadRuns(Reader in, uint32_t count, std::vector<TickInput>* ticks)
+{
+    double sensitivity = 0.0;
+    uint32_t read = 0;
+    TickInput previous = {};
+    while (in.ok && read < count) {
+        const uint32_t same = in.Varint();
+        if (in.p == in.end) in.ok = false;
+        if (!in.ok || same == 0 || same > count - read) return false;
+        const unsigned char flags = *in.p++;
+        if ((flags & ~(NEW_SENSITIVITY | MOVEMENT_BITS)) != 0) return false;
+        if (flags & NEW_SENSITIVITY) {
+            const uint64_t bits = in.Little(8);
+            double said;
+            std::memcpy(&said, &bits, sizeof said);
+            if (!std::isfinite(said) || said <= 0.0 || said > 10.0 || said == sensitivity) return false;
+            sensitivity = said;
+        }
+        if (sensitivity == 0.0) return false;   // the first run must say it
+        TickInput input = {flags & MOVEMENT_BITS, Unzigzag(in.Varint()), Unzigzag(in.Varint()), sensitivity};
+        if (!in.ok || (read > 0 && SameInput(input, previous))) return false;
+        previous = input;
+        if (ticks) ticks->insert(ticks->end(), same, input);
+        read += same;
+    }
+    return in.ok && in.p == in.end;
+}
+
 ReplayRefusal DecodeReplay(const unsigned char* data, size_t size, Replay& replay)
 {
     if (!data || size < 4 || std::memcmp(data, MAGIC, 4) != 0) return ReplayRefusal::NOT_A_REPLAY;
@@ -140,25 +179,13 @@ ReplayRefusal DecodeReplay(const unsigned char* data, size_t size, Replay& repla
     read.labyrinthHash = in.Little(8);
     read.speedLimitMs = uint32_t(in.Little(4));
     const uint32_t count = uint32_t(in.Little(4));
-    if (count > MAX_REPLAY_TICKS) return ReplayRefusal::DAMAGED;
-    double sensitivity = 0.0;
-    while (in.ok && read.ticks.size() < count) {
-        const uint32_t same = in.Varint();
-        if (in.p == in.end) in.ok = false;
-        if (!in.ok || same == 0 || same > count - read.ticks.size()) return ReplayRefusal::DAMAGED;
-        const unsigned char flags = *in.p++;
-        if ((flags & ~(NEW_SENSITIVITY | MOVEMENT_BITS)) != 0) return ReplayRefusal::DAMAGED;
-        if (flags & NEW_SENSITIVITY) {
-            const uint64_t bits = in.Little(8);
-            std::memcpy(&sensitivity, &bits, sizeof sensitivity);
-            if (!std::isfinite(sensitivity) || sensitivity <= 0.0 || sensitivity > 10.0) return ReplayRefusal::DAMAGED;
-        }
-        if (sensitivity == 0.0) return ReplayRefusal::DAMAGED;   // the first run must say it
-        TickInput input = {flags & MOVEMENT_BITS, Unzigzag(in.Varint()), Unzigzag(in.Varint()), sensitivity};
-        if (!in.ok) return ReplayRefusal::DAMAGED;
-        read.ticks.insert(read.ticks.end(), same, input);
+    if (count > MAX_REPLAY_TICKS || !ReadRuns(in, count, nullptr)) return ReplayRefusal::DAMAGED;
+    try {
+        read.ticks.reserve(count);
+    } catch (const std::bad_alloc&) {
+        return ReplayRefusal::TOO_LONG;
     }
-    if (!in.ok || in.p != in.end) return ReplayRefusal::DAMAGED;
+    ReadRuns(in, count, &read.ticks);   // the walk that went through above, now kept
     replay = std::move(read);
     return ReplayRefusal::NONE;
 }
@@ -169,11 +196,20 @@ static bool WriteBytes(std::FILE* file, const void* context)
     return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
 }
 
-bool WriteReplay(const char* path, const Replay& replay)
+WriteRefusal WriteReplay(const char* path, const Replay& replay)
 {
     std::vector<unsigned char> bytes;
     EncodeReplay(replay, bytes);
     return ReplaceTextFile(path, WriteBytes, &bytes);
+}
+
+WriteRefusal KeepBestRun(const char* folder, const Replay& replay)
+{
+    errno = 0;
+    if (!PlatformMakeFolder(folder)) return WriteRefusalOfError(errno);
+    char path[1024];
+    ReplayPath(replay.labyrinthHash, path, sizeof path, folder);
+    return WriteReplay(path, replay);
 }
 
 ReplayRefusal ReadReplay(const char* path, Replay& replay)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/movement.h"
+#include "labyrinth/text_lines.h"
 
 const char REPLAY_FOLDER[] = "Replays";
 const uint32_t MAX_REPLAY_TICKS = 10000000;   // over a day at the fastest Speedlimit
@@ -30,13 +31,17 @@ enum class ReplayRefusal : uint8_t {
     NOT_A_REPLAY,   // no "QRP1" at its start
     DAMAGED,        // cut short, a run beyond the count, a bad checksum or value
     OTHER_PICTURE,  // made in a labyrinth of other content
+    TOO_LONG,       // whole, but its ticks do not fit in the memory there is
 };
 const char* ReplayRefusalText(ReplayRefusal refusal);
 
 void EncodeReplay(const Replay& replay, std::vector<unsigned char>& bytes);
 ReplayRefusal DecodeReplay(const unsigned char* data, size_t size, Replay& replay);
-// Through a temporary file and a rename; false (any old file intact) when it cannot.
-bool WriteReplay(const char* path, const Replay& replay);
+// Through a temporary file and a rename; any old file stays whole when it cannot.
+WriteRefusal WriteReplay(const char* path, const Replay& replay);
+// The replay kept as its labyrinth's best run, in `folder` ("Replays", or the
+// installed game's), as HASH.qrp; the folder made when it is not there yet.
+WriteRefusal KeepBestRun(const char* folder, const Replay& replay);
 ReplayRefusal ReadReplay(const char* path, Replay& replay);
 // "Replays/0123456789abcdef.qrp" in the platform's spelling, or the same in
 // another folder of replays.

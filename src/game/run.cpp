@@ -178,14 +178,10 @@ void KeepRunRecord(Game& game)
     run.newBest = !run.assisted && OfferTime(game.records.table, source.hash, run.solveTimeMs, SourceName(source));
     run.bestMs = BestTime(game.records.table, source.hash);
     if (!run.newBest) return;
-    WriteRecords(game.records.file, game.records.table);
+    NoteSaveResult(game.saveNotice, SAVED_RECORD, WriteRecords(game.records.file, game.records.table));
     // The best run's replay beside the records; a failed write costs only the replay.
-    const char* folder = game.records.replayFolder;
-    if (run.recordingKept && run.recording.labyrinthHash == source.hash && PlatformMakeFolder(folder)) {
-        char path[PLAYER_PATH_SIZE];
-        ReplayPath(source.hash, path, sizeof path, folder);
-        WriteReplay(path, run.recording);
-    }
+    if (run.recordingKept && run.recording.labyrinthHash == source.hash)
+        NoteSaveResult(game.saveNotice, SAVED_RECORD, KeepBestRun(game.records.replayFolder, run.recording));
 }
 
 uint32_t RunReplay(Game& game, const Replay& replay)

@@ -44,7 +44,8 @@ uint32_t TickLengthMs(const Game& game);
 // when it still runs.
 void SettlePar(RunState& run);
 // A solved run's time offered to the records: a new best is written at once
-// with its replay; a file that cannot be written keeps its old content.
+// with its replay; a file that cannot be written keeps its old content, the
+// solved screen still shows this run's best, and the player is told.
 void KeepRunRecord(Game& game);
 
 // A replay played from the start of the labyrinth in play, without a window:

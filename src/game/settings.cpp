@@ -86,7 +86,7 @@ static bool WriteSettingsText(FILE* file, const void* context)
 
 // The text is the same on every platform: CR LF line ends, no final line
 // break. A failed write leaves the old file as it was.
-void WriteSettings(const Settings& settings, const char* path)
+WriteRefusal WriteSettings(const Settings& settings, const char* path)
 {
-    ReplaceTextFile(path, WriteSettingsText, &settings);
+    return ReplaceTextFile(path, WriteSettingsText, &settings);
 }

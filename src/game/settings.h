@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "labyrinth/text_lines.h"
+
 const unsigned FOLDER_SIZE = 128;   // bytes, NUL included
 // Values beyond these cannot work and are clamped as the file is read.
 const unsigned MAX_SPEED_LIMIT_MS = 1000;
@@ -24,6 +26,6 @@ struct Settings {
 void ReadSettings(Settings& settings, const char* path);
 // Applies the "Labyrinth" clamp for the number of labyrinths found.
 void ClampSelectedLabyrinth(Settings& settings, uint32_t labyrinthCount);
-void WriteSettings(const Settings& settings, const char* path);
+WriteRefusal WriteSettings(const Settings& settings, const char* path);
 // Each size message of the window, minimised (0 x 0) included.
 void KeepClientSize(Settings& settings, int32_t width, int32_t height);

@@ -11,8 +11,23 @@ const int TEXT_LINE_SIZE = 128;   // at most 127 characters per read, as the fil
 // same with either line end on every platform. False at the end of the file.
 bool ReadTextLine(FILE* file, char (&line)[TEXT_LINE_SIZE]);
 
-// Writes a file through `writeBody` into "PATH.tmp", then moves it over PATH in
-// one step, so a failed or interrupted write (a full disk, a crash) never
-// leaves a truncated file: the old one stays. False when nothing was replaced.
+// Why a file was not replaced; the old one is whole in every case.
+enum class WriteRefusal : unsigned char {
+    NONE,
+    DISK_FULL,       // no space left, or the user's quota is spent
+    READ_ONLY,       // a read-only mount, a locked medium
+    NOT_ALLOWED,     // this user may not write the folder or the file
+    FOLDER_MISSING,  // the folder is gone (a medium taken out)
+    OTHER,           // any other reason the system gave
+};
+// "the disk is full", ...: to follow "Could not save the record: ".
+const char* WriteRefusalText(WriteRefusal refusal);
+// The refusal an errno value stands for.
+WriteRefusal WriteRefusalOfError(int error);
+
+// Writes a file through `writeBody` into "PATH.tmp", flushes it to the disk
+// and moves it over PATH in one step, so a failed or interrupted write (a
+// full disk, a crash, a power cut) never leaves a truncated file: the old
+// one stays, and the temporary file goes.
 typedef bool (*TextFileWriter)(FILE* file, const void* context);
-bool ReplaceTextFile(const char* path, TextFileWriter writeBody, const void* context);
+WriteRefusal ReplaceTextFile(const char* path, TextFileWriter writeBody, const void* context);

@@ -37,9 +37,23 @@ void PlatformShowCursor(bool shown);
 // in place, just before the file is opened or kept for opening.
 void PlatformLocalPath(char* path);
 
+// The file calls below set errno when they fail, as the C library's do (the
+// Windows ones turn the system's error into the nearest errno value), so a
+// writer can say why: ENOSPC, EROFS, EACCES.
+
 // Replaces `path` with the fully written `tempPath` in one step, so an
 // interrupted write never leaves a truncated file behind.
 bool PlatformReplaceFile(const char* tempPath, const char* path);
+// Flushes `file` through the C library and the system's cache to the disk:
+// a rename done after it never names a file whose bytes were still in memory.
+bool PlatformSyncFile(std::FILE* file);
+// Makes the last rename into the folder of `path` survive a power cut (the
+// folder's own entry flushed); Windows does this in the rename itself.
+bool PlatformSyncFolderOf(const char* path);
+bool PlatformRemoveFile(const char* path);
+// Whether the current folder takes new files: false on a read-only mount, a
+// locked medium or a folder this user may not write.
+bool PlatformCanWriteHere();
 
 // The program's arguments in UTF-8, as every path inside the game is spelt.
 // Windows hands main its arguments in the code page, which cannot spell

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <pwd.h>
 #include <stdlib.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 #include <strings.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -83,6 +85,36 @@ void PlatformLocalPath(char* path)
 bool PlatformReplaceFile(const char* tempPath, const char* path)
 {
     return std::rename(tempPath, path) == 0;
+}
+
+bool PlatformSyncFile(std::FILE* file)
+{
+    return std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+}
+
+bool PlatformSyncFolderOf(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    const std::string folder = !slash ? std::string(".") : slash == path ? std::string("/") : std::string(path, slash);
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    // Some file systems keep no folder to flush and say so with EINVAL: the
+    // rename is as safe there as it gets.
+    const bool synced = fsync(descriptor) == 0 || errno == EINVAL;
+    const int error = errno;
+    close(descriptor);
+    errno = error;
+    return synced;
+}
+
+bool PlatformRemoveFile(const char* path)
+{
+    return unlink(path) == 0;
+}
+
+bool PlatformCanWriteHere()
+{
+    return access(".", W_OK) == 0;
 }
 
 bool PlatformIsFolder(const char* path)
@@ -176,5 +208,9 @@ std::FILE* PlatformOpenFile(const char* path, const char* mode)
 
 bool PlatformMakeFolder(const char* path)
 {
-    return mkdir(path, 0777) == 0 || PlatformIsFolder(path);
+    if (mkdir(path, 0777) == 0) return true;
+    const int error = errno;
+    if (PlatformIsFolder(path)) return true;
+    errno = error;
+    return false;
 }

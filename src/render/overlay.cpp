@@ -291,6 +291,16 @@ static void DrawLoadFailure(const Game& game, float y)
     PrintRedText(FitLineX(-2.2, message), y, message);
 }
 
+// Low on the left, below every screen's rows, wherever it is raised.
+static const double SAVE_NOTICE_Y = -2.3;
+
+static void DrawSaveNotice(const Game& game)
+{
+    const char* text = game.saveNotice.text;
+    if (text[0] == '\0') return;
+    PrintRedText(FitLineX(-2.2, text), float(SAVE_NOTICE_Y), text);
+}
+
 // A white triangle pointing right at the left end of the row's text, from its
 // baseline up to half a row above; counter-clockwise so culling keeps it.
 static void DrawPointer(const PageLayout& layout, uint32_t row)
@@ -341,6 +351,7 @@ static void DrawPage(const Game& game, const PageLayout& standard)
     }
     if (page.note[0] != '\0') PrintRedText(FitLineX(layout.x[0], page.note), RowY(layout, page.noteRow), page.note);
     DrawLoadFailure(game, RowY(layout, failureRow));
+    DrawSaveNotice(game);
     DrawPointer(layout, game.flow.menu.cursor);
 }
 
@@ -451,7 +462,7 @@ static void DrawTextOverScene(double x, double y, const char* text)
 static void DrawOverScene(const Game& game)
 {
     const bool watching = game.flow.watching.active;
-    if (game.flow.message.text[0] == '\0' && !watching) return;
+    if (game.flow.message.text[0] == '\0' && !watching && game.saveNotice.text[0] == '\0') return;
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_FOG);
@@ -460,6 +471,7 @@ static void DrawOverScene(const Game& game)
     SetOverlayPlane();
     if (game.flow.message.text[0] != '\0')
         DrawTextOverScene(-2.2, 0.1 - ROW_STEP * FAILURE_ROW, game.flow.message.text);
+    if (game.saveNotice.text[0] != '\0') DrawTextOverScene(-2.2, SAVE_NOTICE_Y, game.saveNotice.text);
     if (watching) {
         char clock[64];
         FormatTime(clock, sizeof clock, game.flow.watching.autopilot ? "Autopilot: " : "Best run: ", game.flow.run.solveTimeMs, "");
@@ -471,7 +483,10 @@ static void DrawOverScene(const Game& game)
 static void DrawOverlayOfScreen(const Game& game)
 {
     switch (game.flow.screen) {
-    case SCREEN_SOLVED: DrawSolvedScreen(game); return;
+    case SCREEN_SOLVED:
+        DrawSolvedScreen(game);
+        DrawSaveNotice(game);
+        return;
     case SCREEN_PLAY: DrawOverScene(game); return;
     case SCREEN_LIST: DrawLabyrinthList(game); return;
     case SCREEN_MAIN_MENU: DrawMainMenu(game); return;

@@ -2,8 +2,11 @@
 
 #include "platform/platform.h"
 
+#include <io.h>
 #include <shlobj.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -135,17 +138,72 @@ void PlatformLocalPath(char*)
 {
 }
 
+// The errno value nearest to the system's last error, for the writer's reason.
+static bool FailWithLastError()
+{
+    switch (GetLastError()) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: errno = ENOSPC; break;
+    case ERROR_WRITE_PROTECT: errno = EROFS; break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: errno = EACCES; break;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: errno = ENOENT; break;
+    default: errno = EIO; break;
+    }
+    return false;
+}
+
+static bool WidePathOrFail(const char* path, std::wstring& wide)
+{
+    if (WidePath(path, wide)) return true;
+    errno = EINVAL;
+    return false;
+}
+
 bool PlatformReplaceFile(const char* tempPath, const char* path)
 {
     std::wstring wideTemp, widePath;
-    if (!WidePath(tempPath, wideTemp) || !WidePath(path, widePath)) return false;
-    return MoveFileExW(wideTemp.c_str(), widePath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (!WidePathOrFail(tempPath, wideTemp) || !WidePathOrFail(path, widePath)) return false;
+    // Written through: the new name is on the disk when the call returns.
+    return MoveFileExW(wideTemp.c_str(), widePath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0 ||
+           FailWithLastError();
+}
+
+bool PlatformSyncFile(std::FILE* file)
+{
+    if (std::fflush(file) != 0) return false;
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    return FlushFileBuffers(handle) != 0 || FailWithLastError();
+}
+
+bool PlatformSyncFolderOf(const char*)
+{
+    return true;   // MoveFileExW wrote the rename through
+}
+
+bool PlatformRemoveFile(const char* path)
+{
+    std::wstring wide;
+    return WidePathOrFail(path, wide) && (DeleteFileW(wide.c_str()) != 0 || FailWithLastError());
+}
+
+// Windows keeps no write permission on a folder that a check could read: a
+// file made and gone again tells a locked medium or a read-only share.
+bool PlatformCanWriteHere()
+{
+    const HANDLE probe = CreateFileW(L"Quorvel-write-check.tmp", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                     FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) return FailWithLastError();
+    CloseHandle(probe);
+    return true;
 }
 
 std::FILE* PlatformOpenFile(const char* path, const char* mode)
 {
     std::wstring widePath, wideMode;
-    if (!path || !mode || !WidePath(path, widePath) || !WidePath(mode, wideMode)) return nullptr;
+    if (!path || !mode || !WidePathOrFail(path, widePath) || !WidePathOrFail(mode, wideMode)) return nullptr;
     return _wfopen(widePath.c_str(), wideMode.c_str());
 }
 
@@ -229,6 +287,10 @@ bool PlatformFileStamp(const char* path, long long& size, long long& modified)
 bool PlatformMakeFolder(const char* path)
 {
     std::wstring wide;
-    if (!WidePath(path, wide)) return false;
-    return CreateDirectoryW(wide.c_str(), nullptr) != 0 || PlatformIsFolder(path);
+    if (!WidePathOrFail(path, wide)) return false;
+    if (CreateDirectoryW(wide.c_str(), nullptr)) return true;
+    const DWORD error = GetLastError();
+    if (PlatformIsFolder(path)) return true;
+    SetLastError(error);
+    return FailWithLastError();
 }

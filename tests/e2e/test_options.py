@@ -18,7 +18,7 @@ def test_options_change_the_picture_and_the_keys(ctx):
     menu_text = read_text(game.client_shot("1-main-menu", for_reading=True))
     check("Options" in menu_text, "\"Options\" in the main menu, read: %r" % menu_text, "1-main-menu.png")
 
-    game.key("Return", "Return")   # play, as the design draws it: 4:3 stretched, 45 degrees
+    game.key("Return", "Return")   # play with the default view: 4:3 stretched, 45 degrees
     game.drawn("screen", name="play")
     before = game.client_pixels("2-play-standard")
     game.key("Escape", "Down", "Return")   # the main menu, then "Options"

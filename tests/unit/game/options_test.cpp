@@ -28,7 +28,7 @@ protected:
     }
     std::string Written(const Options& options)
     {
-        EXPECT_TRUE(WriteOptions(options, folder.File("Options.ini").c_str()));
+        EXPECT_EQ(WriteOptions(options, folder.File("Options.ini").c_str()), WriteRefusal::NONE);
         std::ifstream in(folder.File("Options.ini"), std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
@@ -73,6 +73,9 @@ TEST_F(OptionsFile, EachLineIsTakenOnlyWhenItIsWholeAndInRange)
         {"FrameLimit = 144", 0.15, 45, 144, false, false, TEXT_FOLLOW_WINDOW},
         {"FrameLimit = 5", 0.15, 45, 0, false, false, TEXT_FOLLOW_WINDOW},
         {"FrameLimit = 99999999999", 0.15, 45, 0, false, false, TEXT_FOLLOW_WINDOW},
+        {"FrameLimit = 1e300", 0.15, 45, 0, false, false, TEXT_FOLLOW_WINDOW},
+        {"FrameLimit = -1", 0.15, 45, 0, false, false, TEXT_FOLLOW_WINDOW},
+        {"FrameLimit = inf", 0.15, 45, 0, false, false, TEXT_FOLLOW_WINDOW},
         {"InvertMouse = 1", 0.15, 45, 0, true, false, TEXT_FOLLOW_WINDOW},
         {"InvertMouse = yes", 0.15, 45, 0, false, false, TEXT_FOLLOW_WINDOW},
         {"KeepAspect = 1", 0.15, 45, 0, false, true, TEXT_FOLLOW_WINDOW},
@@ -127,7 +130,7 @@ TEST_F(OptionsFile, KeyLinesBindByNameAndAKeyIsNeverBoundTwice)
         {"Forward = F12\n", ACTION_FORWARD, KEY_UP, 'W'},
         {"Forward = F11\n", ACTION_FORWARD, KEY_UP, 'W'},            // the full-screen key
         {"Forward = Up Nonsense\n", ACTION_FORWARD, KEY_UP, 'W'},
-        {"Forward =\n", ACTION_FORWARD, KEY_UP, 'W'},
+        {"Forward =\n", ACTION_FORWARD, NO_KEY, NO_KEY},            // as an action without keys is written
         {"Map = M\nMapping = Q\n", ACTION_MAP, 'M', NO_KEY},         // a longer key is no "Map" line
         // Moved, not doubled: M goes to Forward and leaves Map without a key.
         {"Forward = M\n", ACTION_MAP, NO_KEY, NO_KEY},
@@ -159,6 +162,8 @@ TEST_F(OptionsFile, EverythingSetRoundTrips)
     BindKey(set.bindings, ACTION_FORWARD, 0, 'I');
     BindKey(set.bindings, ACTION_STEP_LEFT, 1, KEY_SHIFT);
     BindKey(set.bindings, ACTION_RELOAD, 0, KEY_F1 + 8);
+    BindKey(set.bindings, ACTION_BACK, 0, NO_KEY);   // left without a key, its own keys bound nowhere
+    BindKey(set.bindings, ACTION_BACK, 1, NO_KEY);
     set.fieldOfView = 90;
     set.keepAspect = true;
     set.vsync = true;

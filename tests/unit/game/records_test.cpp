@@ -28,11 +28,13 @@ RecordTable table;   // 140 KiB: not on the stack
 TEST(Records, DamagedAndForeignLinesAreSkippedNeverTheRest)
 {
     TempFolder folder;
+    const std::string longest(RECORD_NAME_SIZE - 1, 'n');
+    const char nulLine[] = "00000000000000ab 10 a\0b.bmp\n";   // a NUL costs its own line only
     Write(folder.File("Records.txt"),
           "# a comment\n"
           "00000000000000a1 7420 01-First Steps.bmp\r\n"   // a name with a blank, CR LF
           "00000000000000a2 abc 02.bmp\n"                  // no time
-          "00000000000000a3 0 03.bmp\n"                    // a time of 0 is no time
+          "00000000000000a3 0 03.bmp\n"                    // a run at Speedlimit 0 takes no time
           "0000000000000a4 500 04.bmp\n"                   // fifteen digits
           "00000000000000a5 4294967295 05.bmp\n"           // the "no time" value itself
           "00000000000000a6 99999999999999999999 06.bmp\n" // too long a number
@@ -40,14 +42,21 @@ TEST(Records, DamagedAndForeignLinesAreSkippedNeverTheRest)
           "\n"
           "00000000000000A8 61000\n"                       // upper-case hex, no name
           + std::string(300, 'x') + "\n"                   // longer than any line we write
+          "00000000000000aa 4294967294 " + longest + "\r\n"   // the longest line we write
+          + std::string(nulLine, sizeof nulLine - 1) +
+          "00000000000000ac 20 next.bmp\n"
           "00000000000000a9 1234 09.png");                 // the last line, without its end
     ReadRecords(folder.File("Records.txt").c_str(), table);
-    ASSERT_EQ(table.count, 3u);
+    ASSERT_EQ(table.count, 6u);
     EXPECT_EQ(BestTime(table, 0xa1), 7420u);
     EXPECT_STREQ(table.rows[0].name, "01-First Steps.bmp");
+    EXPECT_EQ(BestTime(table, 0xa3), 0u);
     EXPECT_EQ(BestTime(table, 0xa8), 61000u);
+    EXPECT_EQ(BestTime(table, 0xaa), 4294967294u);
+    EXPECT_EQ(table.rows[3].name, longest);
+    EXPECT_EQ(BestTime(table, 0xac), 20u);
     EXPECT_EQ(BestTime(table, 0xa9), 1234u);
-    for (uint64_t refused : {0xa2u, 0xa3u, 0xa4u, 0xa5u, 0xa6u, 0xa7u}) EXPECT_EQ(BestTime(table, refused), NO_TIME);
+    for (uint64_t refused : {0xa2u, 0xa4u, 0xa5u, 0xa6u, 0xa7u, 0xabu}) EXPECT_EQ(BestTime(table, refused), NO_TIME);
 }
 
 TEST(Records, AHashMetTwiceKeepsItsBetterTime)
@@ -91,7 +100,7 @@ TEST(Records, WrittenRecordsReadBackAndAFailedWriteKeepsTheOldFile)
     table.count = 0;
     OfferTime(table, 0x0123456789abcdefull, 7420, "01 First.bmp");
     OfferTime(table, 0xfedcba9876543210ull, 61000, "");
-    ASSERT_TRUE(WriteRecords(path.c_str(), table));
+    ASSERT_EQ(WriteRecords(path.c_str(), table), WriteRefusal::NONE);
     const std::string text = Read(path);
     EXPECT_NE(text.find("\r\n0123456789abcdef 7420 01 First.bmp\r\n"), std::string::npos) << text;
     EXPECT_FALSE(std::ifstream(path + ".tmp").good()) << "no temporary file left behind";
@@ -106,9 +115,9 @@ TEST(Records, WrittenRecordsReadBackAndAFailedWriteKeepsTheOldFile)
     // A folder where the temporary file would go: the write fails, the old records stay.
     std::filesystem::create_directory(path + ".tmp");
     OfferTime(table, 0x0123456789abcdefull, 10, "01 First.bmp");
-    EXPECT_FALSE(WriteRecords(path.c_str(), table));
+    EXPECT_NE(WriteRecords(path.c_str(), table), WriteRefusal::NONE);
     EXPECT_EQ(Read(path), text);
-    EXPECT_FALSE(WriteRecords(folder.File("no/such/folder/Records.txt").c_str(), table));
+    EXPECT_EQ(WriteRecords(folder.File("no/such/folder/Records.txt").c_str(), table), WriteRefusal::FOLDER_MISSING);
 }
 
 // A collection bigger than any fixed table: every record kept, written and read back.
@@ -120,7 +129,7 @@ TEST(Records, EveryRecordIsKeptHoweverManyThereAre)
     for (uint64_t k = 1; k <= MANY; ++k) ASSERT_TRUE(OfferTime(table, k, 1000 + uint32_t(k), "x"));
     EXPECT_EQ(table.count, MANY);
     EXPECT_TRUE(OfferTime(table, 7, 10, "x")) << "kept records still improve";
-    ASSERT_TRUE(WriteRecords(folder.File("Records.txt").c_str(), table));
+    ASSERT_EQ(WriteRecords(folder.File("Records.txt").c_str(), table), WriteRefusal::NONE);
     ReadRecords(folder.File("Records.txt").c_str(), table);
     EXPECT_EQ(table.count, MANY);
     EXPECT_EQ(BestTime(table, MANY), 1000 + MANY);

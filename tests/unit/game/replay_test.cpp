@@ -37,6 +37,47 @@ void Resign(std::vector<unsigned char>& bytes)
     for (unsigned k = 0; k < 4; ++k) bytes[bytes.size() - 4 + k] = (unsigned char)(value >> (8 * k));
 }
 
+// A replay as a hostile file may spell it: a first run of one tick saying the
+// sensitivity 0.15, then `then`, under a header claiming `count` ticks.
+std::vector<unsigned char> Handmade(uint32_t count, const std::vector<unsigned char>& then)
+{
+    std::vector<unsigned char> bytes = {'Q', 'R', 'P', '1', 1, 0, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0};
+    for (unsigned k = 0; k < 4; ++k) bytes.push_back((unsigned char)(count >> (8 * k)));
+    bytes.insert(bytes.end(), {1, 0x81, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0xC3, 0x3F, 0, 0});
+    bytes.insert(bytes.end(), then.begin(), then.end());
+    bytes.resize(bytes.size() + 4);
+    Resign(bytes);
+    return bytes;
+}
+
+// Only the encoder's own spelling is read, so a replay read is written back
+// byte for byte; and 43 bytes claiming ten million ticks are refused.
+TEST(Replay, OnlyTheEncodersOwnFormIsRead)
+{
+    const struct {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        ReplayRefusal refusal;
+    } cases[] = {
+        {"as the encoder writes it", Handmade(2, {1, 0x02, 0, 0}), ReplayRefusal::NONE},
+        {"ten million ticks, one short", Handmade(10000000, {0xFE, 0xAC, 0xE2, 0x04, 0x02, 0, 0}), ReplayRefusal::DAMAGED},
+        {"a count spelt longer", Handmade(2, {0x81, 0x00, 0x02, 0, 0}), ReplayRefusal::DAMAGED},
+        {"a mouse move spelt longer", Handmade(2, {1, 0x01, 0x82, 0x00, 0}), ReplayRefusal::DAMAGED},
+        {"the sensitivity said again", Handmade(2, {1, 0x81, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0xC3, 0x3F, 2, 0}),
+         ReplayRefusal::DAMAGED},
+        {"a run the same as the one before", Handmade(2, {1, 0x01, 0, 0}), ReplayRefusal::DAMAGED},
+    };
+    for (const auto& c : cases) {
+        Replay replay;
+        std::vector<unsigned char> again;
+        EXPECT_EQ(DecodeReplay(c.bytes.data(), c.bytes.size(), replay), c.refusal) << c.what;
+        if (c.refusal != ReplayRefusal::NONE) continue;
+        EncodeReplay(replay, again);
+        EXPECT_EQ(again, c.bytes) << c.what;
+    }
+    EXPECT_EQ(cases[1].bytes.size(), 43u);
+}
+
 TEST(Replay, EveryTickComesBackAsItWent)
 {
     const Replay replay = Sample();

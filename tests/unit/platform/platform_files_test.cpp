@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "labyrinth/text_lines.h"
 #include "platform/platform.h"
 #include "support/temp_folder.h"
 
@@ -95,6 +96,12 @@ TEST_F(PlatformFiles, NamesBeyondAsciiAreFoundOpenedAndReplaced)
     EXPECT_EQ(std::fread(text, 1, sizeof text, file), 6u);
     std::fclose(file);
     EXPECT_STREQ(text, "pixels");
+
+    // A write that fails takes its temporary file with it, by its wide name too.
+    const TextFileWriter failing = [](std::FILE* out, const void*) { return std::fputs("half", out) >= 0 && false; };
+    EXPECT_EQ(ReplaceTextFile(name.c_str(), failing, nullptr), WriteRefusal::OTHER);
+    EXPECT_FALSE(PlatformFileStamp((name + ".tmp").c_str(), size, modified)) << "the temporary file goes";
+    EXPECT_TRUE(PlatformFileStamp(name.c_str(), size, modified) && size == 6) << "the old file stays";
 }
 
 // An installed game's content is found from the program; the player's files
