@@ -116,7 +116,7 @@ def digests(folder):
 def check_notice(game, trace, about, words):
     """Told in the trace, and in red at the bottom left in so many words."""
     check(trace.wait("notice")[0]["about"] == about, "the notice about %s: %r" % (about, trace.lines("notice")))
-    check(screen.red_text_at(game.client_pixels("notice"), -2.2, -1.5), "the notice in red (notice.png)")
+    check(screen.red_text_at(game.client_pixels("notice"), -2.2, -2.3), "the notice in red (notice.png)")
     text = " ".join(read_text(game.client_shot("notice-text", for_reading=True)).split()).lower()
     check(all(word in text for word in words), "the notice says %r: %r" % (words, text))
 
