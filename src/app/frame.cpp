@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/folders.h"
+#include "app/pad_poll.h"
 #include "app/trace.h"
 #include "game/game_flow.h"
 #include "game/tick_pacing.h"
@@ -214,6 +215,7 @@ static void SleepOutFrame()
 bool RunFrame()
 {
     StartKeyFrame(game.keys);
+    PollPadForFrame(game, NowMs());
     // A start made before this frame (the command line's) is told before its ticks.
     TraceEvents(game);
     if (IsPlaying(game)) RunDueTicks();
@@ -245,5 +247,6 @@ void StopGame()
     WriteSettings(game.settings, folders.settingsFile);
     KeepOptions(game.options, pacing.optionsAsRead, folders.optionsFile);
     DestroyGlWindow();
+    ClosePad();
     CloseTraceFile();
 }
