@@ -1,4 +1,4 @@
-// libFuzzer target: Options.ini read, its values in range, and what is
+// libFuzzer target: Options.ini read (its [Pad] section too), its values in range, and what is
 // written from them read back to the same options.
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +8,14 @@
 #include "fuzz_file.h"
 #include "game/options.h"
 
+static bool ButtonBoundTwice(const Options& o)
+{
+    for (unsigned a = 0; a < ACTION_COUNT; ++a)
+        for (unsigned b = a + 1; b < ACTION_COUNT; ++b)
+            if (o.bindings.padButtons[a] != NO_KEY && o.bindings.padButtons[a] == o.bindings.padButtons[b]) return true;
+    return false;
+}
+
 static bool InRange(const Options& o)
 {
     for (unsigned action = 0; action < ACTION_COUNT; ++action)
@@ -16,7 +24,9 @@ static bool InRange(const Options& o)
     return o.mouseSensitivity >= MIN_MOUSE_SENSITIVITY && o.mouseSensitivity <= MAX_MOUSE_SENSITIVITY &&
            o.fieldOfView >= MIN_FIELD_OF_VIEW && o.fieldOfView <= MAX_FIELD_OF_VIEW &&
            (o.frameLimit == 0 || (o.frameLimit >= MIN_FRAME_LIMIT && o.frameLimit <= MAX_FRAME_LIMIT)) &&
-           o.textSize <= TEXT_FOLLOW_WINDOW;
+           o.textSize <= TEXT_FOLLOW_WINDOW && o.padLookSpeed >= MIN_PAD_LOOK_SPEED &&
+           o.padLookSpeed <= MAX_PAD_LOOK_SPEED && o.padDeadZone >= MIN_PAD_DEAD_ZONE &&
+           o.padDeadZone <= MAX_PAD_DEAD_ZONE && !ButtonBoundTwice(o);
 }
 
 static std::string Contents(const std::string& path)

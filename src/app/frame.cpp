@@ -4,6 +4,7 @@
 
 #include "app/closing_notice.h"
 #include "app/folders.h"
+#include "app/pad_poll.h"
 #include "app/trace.h"
 #include "game/game_flow.h"
 #include "game/tick_pacing.h"
@@ -217,6 +218,7 @@ static void SleepOutFrame()
 bool RunFrame()
 {
     StartKeyFrame(game.keys);
+    PollPadForFrame(game, NowMs());
     // A start made before this frame (the command line's) is told before its ticks.
     TraceEvents(game);
     if (IsPlaying(game)) RunDueTicks();
@@ -251,5 +253,6 @@ void StopGame()
     NoteSaveResult(game.saveNotice, SAVED_OPTIONS, KeepOptions(game.options, pacing.optionsAsRead, folders.optionsFile));
     if (game.saveNotice.toldCount != toldBefore) ShowNoticeBeforeClosing(game);
     DestroyGlWindow();
+    ClosePad();
     CloseTraceFile();
 }

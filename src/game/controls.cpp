@@ -5,7 +5,7 @@ bool IsActionHeld(const KeyState& keys, const KeyBindings& bindings, Action acti
     for (unsigned code : bindings.keys[action]) {
         if (code != NO_KEY && IsHeld(keys, code)) return true;
     }
-    return false;
+    return bindings.padButtons[action] != NO_KEY && IsHeld(keys, bindings.padButtons[action]);
 }
 
 bool TakeAction(KeyState& keys, const KeyBindings& bindings, Action action)
@@ -14,14 +14,18 @@ bool TakeAction(KeyState& keys, const KeyBindings& bindings, Action action)
     for (unsigned code : bindings.keys[action]) {
         if (code != NO_KEY && TakePress(keys, code)) taken = true;
     }
+    if (bindings.padButtons[action] != NO_KEY && TakePress(keys, bindings.padButtons[action])) taken = true;
     return taken;
 }
 
 bool IsBound(const KeyBindings& bindings, unsigned code)
 {
+    if (code == NO_KEY) return false;
     for (const auto& keys : bindings.keys)
         for (unsigned bound : keys)
             if (bound == code) return true;
+    for (unsigned button : bindings.padButtons)
+        if (button == code) return true;
     return false;
 }
 

@@ -16,6 +16,7 @@ void ResetGameState(Game& game)
     game.settings = Settings{};
     game.options = Options{};
     game.keys = KeyState{};
+    game.pad = PadInput{};
     game.flow = FlowState{};
     game.player = Player{};
     game.mouse = MouseLook{};

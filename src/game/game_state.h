@@ -12,6 +12,7 @@
 #include "game/input.h"
 #include "game/movement.h"
 #include "game/options.h"
+#include "game/pad.h"
 #include "game/par_search.h"
 #include "game/records.h"
 #include "game/replay.h"
@@ -44,7 +45,7 @@ const unsigned SOLVED_KEY_COUNT = 3;
 struct MenuState {
     uint32_t cursor = 0;        // the pointed row: of the main menu, the list window, the options or the keys
     uint32_t listScroll = 0;    // labyrinth shown in the list window's first row
-    uint32_t keySlot = 0;       // on the key page: the first or second key of the row
+    uint32_t keySlot = 0;       // on the key page: the first or second key of the row, or its pad button
     bool awaitingKey = false;   // on the key page: the next key pressed is bound
 };
 
@@ -154,6 +155,7 @@ struct Game {
     Settings settings;           // settings.cpp; the window's size through the app
     Options options;             // options.cpp: Options.ini, and the keys bound to actions
     KeyState keys;               // input.cpp, from the window's events through the app
+    PadInput pad;                // pad.cpp, from the platform's reading through the app
     FlowState flow;              // the game flow: game_flow.cpp and its rooms
     Player player;               // movement.cpp and the game flow's starts
     MouseLook mouse;             // movement.cpp

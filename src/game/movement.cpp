@@ -141,10 +141,16 @@ TickInput TakeTickInput(const KeyState& keys, const Options& options, MouseLook&
     return input;
 }
 
-static void LookWithMouse(Player& player, const TickInput& input)
+// A tick without a pad's look leaves the angles exactly as the mouse left them.
+static void Look(Player& player, const TickInput& input)
 {
     player.yaw = float(player.yaw - double(input.mouseDx) * input.degreesPerPixel);
     player.pitch = float(player.pitch + double(input.mouseDy) * input.degreesPerPixel);
+    if (input.lookRight != 0 || input.lookDown != 0) {
+        const double degreesPerPush = input.lookDegreesPerTick / FULL_PUSH;
+        player.yaw = float(player.yaw - input.lookRight * degreesPerPush);
+        player.pitch = float(player.pitch + input.lookDown * degreesPerPush);
+    }
     if (player.pitch > PITCH_LIMIT_DEGREES)
         player.pitch = PITCH_LIMIT_DEGREES;
     else if (player.pitch < -PITCH_LIMIT_DEGREES)
@@ -160,5 +166,9 @@ void RunTick(Player& player, const Labyrinth& labyrinth, const TickInput& input)
     if (HasAction(actions, ACTION_BACK)) StepAlong(player, labyrinth, player.yaw, +1.0);
     if (HasAction(actions, ACTION_STEP_LEFT)) StepAlong(player, labyrinth, player.yaw + STRAFE_OFFSET_DEGREES, -1.0);
     if (HasAction(actions, ACTION_STEP_RIGHT)) StepAlong(player, labyrinth, player.yaw + STRAFE_OFFSET_DEGREES, +1.0);
-    LookWithMouse(player, input);
+    // A pad's stick after the keys, each axis a step of its own as a key's is.
+    if (input.walk != 0) StepAlong(player, labyrinth, player.yaw, -double(input.walk) / FULL_PUSH);
+    if (input.strafe != 0)
+        StepAlong(player, labyrinth, player.yaw + STRAFE_OFFSET_DEGREES, double(input.strafe) / FULL_PUSH);
+    Look(player, input);
 }

@@ -28,14 +28,25 @@ struct MouseLook {
     bool centred = false;
 };
 
-// All one tick of play is given: the movement actions held and how far the
-// mouse travelled since the tick before, in pixels. Ticks given the same
-// input move the player the same way, whatever the frame rate.
+// A pad's stick pushed all the way, in the units of TickInput; a push of
+// half of it walks or looks at half the speed.
+const int32_t FULL_PUSH = 32767;
+
+// All one tick of play is given: the movement actions held, how far the
+// mouse travelled since the tick before, in pixels, and how far a pad's
+// sticks are pushed. Ticks given the same input move the player the same
+// way, whatever the frame rate.
 struct TickInput {
     uint32_t actions;   // bits of HeldMovement
     int32_t mouseDx;
     int32_t mouseDy;    // already turned round for an inverted mouse
     double degreesPerPixel = 0.15;
+    // The sticks past their dead zones, -FULL_PUSH to FULL_PUSH.
+    int16_t walk = 0;     // forward positive
+    int16_t strafe = 0;   // right positive
+    int16_t lookRight = 0;
+    int16_t lookDown = 0;                // already turned round for an inverted look
+    double lookDegreesPerTick = 0.0;     // the turn of a full push over one tick
 };
 
 // Reads the cursor's travel since the last tick and puts it back in the middle.

@@ -30,6 +30,18 @@ const char* const ACTION_NAMES[ACTION_COUNT] = {"Forward",   "Back",     "TurnLe
 
 const char* const TEXT_SIZE_NAMES[] = {"Normal", "Large", "FollowWindow"};
 
+// Every pad button; the first ones are Enter and Escape wherever the pad is
+// used, and are never bound.
+const NamedKey PAD_BUTTON_NAMES[] = {
+    {KEY_PAD_SOUTH, "South"},         {KEY_PAD_EAST, "East"},           {KEY_PAD_START, "Start"},
+    {KEY_PAD_WEST, "West"},           {KEY_PAD_NORTH, "North"},         {KEY_PAD_LEFT_SHOULDER, "LeftShoulder"},
+    {KEY_PAD_RIGHT_SHOULDER, "RightShoulder"}, {KEY_PAD_LEFT_TRIGGER, "LeftTrigger"},
+    {KEY_PAD_RIGHT_TRIGGER, "RightTrigger"},   {KEY_PAD_UP, "DPadUp"},  {KEY_PAD_DOWN, "DPadDown"},
+    {KEY_PAD_LEFT, "DPadLeft"},       {KEY_PAD_RIGHT, "DPadRight"},     {KEY_PAD_BACK, "Back"},
+    {KEY_PAD_LEFT_STICK, "LeftStick"}, {KEY_PAD_RIGHT_STICK, "RightStick"},
+};
+const unsigned UNBINDABLE_PAD_BUTTONS = 3;
+
 // "Key = value": the key at the line's start, blanks around '=' optional;
 // `value` runs to the line's end without its break and trailing blanks.
 bool SplitLine(const char* line, const char* key, char (&value)[TEXT_LINE_SIZE])
@@ -123,6 +135,37 @@ void ApplyOptionsLine(Options& o, const char* line)
     }
 }
 
+bool ParseWholeBounded(const char* text, uint32_t low, uint32_t high, uint32_t& value)
+{
+    double number = 0.0;
+    if (!ParseBounded(text, low, high, number) || number != double(uint32_t(number))) return false;
+    value = uint32_t(number);
+    return true;
+}
+
+// The lines of the [Pad] section: its own values, and a button (or none) for
+// each action by the action's name.
+void ApplyPadLine(Options& o, const char* line)
+{
+    char value[TEXT_LINE_SIZE];
+    if (SplitLine(line, "LookSpeed", value)) ParseWholeBounded(value, MIN_PAD_LOOK_SPEED, MAX_PAD_LOOK_SPEED, o.padLookSpeed);
+    if (SplitLine(line, "InvertLook", value)) ParseFlag(value, o.padInvertLook);
+    if (SplitLine(line, "DeadZone", value)) ParseWholeBounded(value, MIN_PAD_DEAD_ZONE, MAX_PAD_DEAD_ZONE, o.padDeadZone);
+    for (unsigned action = 0; action < ACTION_COUNT; ++action) {
+        if (!SplitLine(line, ACTION_NAMES[action], value)) continue;
+        unsigned code = NO_KEY;
+        for (const NamedKey& button : PAD_BUTTON_NAMES)
+            if (strcasecmp(value, button.name) == 0) code = button.code;
+        if (value[0] == '\0' || IsBindablePadButton(code)) BindPadButton(o.bindings, Action(action), code);
+    }
+}
+
+bool PadOptionsDiffer(const Options& a, const Options& b)
+{
+    return a.padLookSpeed != b.padLookSpeed || a.padInvertLook != b.padInvertLook || a.padDeadZone != b.padDeadZone ||
+           std::memcmp(a.bindings.padButtons, b.bindings.padButtons, sizeof a.bindings.padButtons) != 0;
+}
+
 bool WriteOptionsText(FILE* file, const void* context)
 {
     const Options& o = *static_cast<const Options*>(context);
@@ -140,6 +183,15 @@ bool WriteOptionsText(FILE* file, const void* context)
                  TEXT_SIZE_NAMES[o.textSize], int(o.ghost));
     std::fprintf(file, "[Sound]\r\nVolume = %u\r\nGoalBeacon = %d\r\nSoundInBackground = %d\r\n", unsigned(o.volume),
                  int(o.goalBeacon), int(o.soundInBackground));
+    // A player without a pad keeps the file as it always was.
+    if (PadOptionsDiffer(o, Options{})) {
+        std::fprintf(file, "[Pad]\r\nLookSpeed = %u\r\nInvertLook = %d\r\nDeadZone = %u\r\n", unsigned(o.padLookSpeed),
+                     int(o.padInvertLook), unsigned(o.padDeadZone));
+        for (unsigned action = 0; action < ACTION_COUNT; ++action) {
+            const char* name = PadButtonName(o.bindings.padButtons[action]);
+            std::fprintf(file, "%s =%s%s\r\n", ACTION_NAMES[action], name ? " " : "", name ? name : "");
+        }
+    }
     return std::ferror(file) == 0;
 }
 
@@ -184,12 +236,45 @@ void BindKey(KeyBindings& bindings, Action action, unsigned slot, unsigned code)
     bindings.keys[action][slot] = code;
 }
 
+const char* PadButtonName(unsigned code)
+{
+    for (const NamedKey& button : PAD_BUTTON_NAMES)
+        if (button.code == code) return button.name;
+    return nullptr;
+}
+
+bool IsBindablePadButton(unsigned code)
+{
+    for (unsigned k = UNBINDABLE_PAD_BUTTONS; k < sizeof PAD_BUTTON_NAMES / sizeof PAD_BUTTON_NAMES[0]; ++k)
+        if (PAD_BUTTON_NAMES[k].code == code) return true;
+    return false;
+}
+
+void BindPadButton(KeyBindings& bindings, Action action, unsigned code)
+{
+    if (action >= ACTION_COUNT) return;
+    if (code != NO_KEY) {
+        for (unsigned& bound : bindings.padButtons)
+            if (bound == code) bound = NO_KEY;
+    }
+    bindings.padButtons[action] = code;
+}
+
+// The [Pad] section names its buttons by the actions' names, as [Controls]
+// names their keys: which section a line stands in says which it is.
 void ReadOptions(Options& options, const char* path)
 {
     FILE* file = PlatformOpenFile(path, "rb");
     if (!file) return;
     char line[TEXT_LINE_SIZE];
-    while (ReadTextLine(file, line)) ApplyOptionsLine(options, line);
+    bool inPad = false;
+    while (ReadTextLine(file, line)) {
+        if (line[0] == '[') inPad = std::strncmp(line, "[Pad]", 5) == 0;
+        if (inPad)
+            ApplyPadLine(options, line);
+        else
+            ApplyOptionsLine(options, line);
+    }
     std::fclose(file);
 }
 
@@ -216,7 +301,7 @@ bool SameOptions(const Options& a, const Options& b)
            std::memcmp(a.bindings.keys, b.bindings.keys, sizeof a.bindings.keys) == 0 &&
            a.fieldOfView == b.fieldOfView && a.keepAspect == b.keepAspect && a.vsync == b.vsync &&
            a.frameLimit == b.frameLimit && a.textSize == b.textSize && a.ghost == b.ghost && a.volume == b.volume &&
-           a.goalBeacon == b.goalBeacon && a.soundInBackground == b.soundInBackground;
+           a.goalBeacon == b.goalBeacon && a.soundInBackground == b.soundInBackground && !PadOptionsDiffer(a, b);
 }
 
 WriteRefusal KeepOptions(const Options& options, Options& asRead, const char* path)

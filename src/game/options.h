@@ -18,6 +18,10 @@ const uint32_t MAX_FIELD_OF_VIEW = 110;
 const uint32_t MIN_FRAME_LIMIT = 10;         // frames a second; 0 is no limit
 const uint32_t MAX_FRAME_LIMIT = 1000;
 const uint32_t MAX_SOUND_VOLUME = 100;
+const uint32_t MIN_PAD_LOOK_SPEED = 30;      // degrees a second at full push
+const uint32_t MAX_PAD_LOOK_SPEED = 720;
+const uint32_t MIN_PAD_DEAD_ZONE = 50;       // percent of the sticks' standard dead zones
+const uint32_t MAX_PAD_DEAD_ZONE = 200;
 
 struct Options {
     double mouseSensitivity = 0.15;
@@ -33,6 +37,11 @@ struct Options {
     uint32_t volume = 80;            // 0 to MAX_SOUND_VOLUME; 0 is silence
     bool goalBeacon = false;         // a ping from the goal's side every second of play
     bool soundInBackground = false;  // false: silent while another window has the focus
+    // The pad's, in a [Pad] section written only once one of them differs
+    // from these; its buttons are the bindings' padButtons.
+    uint32_t padLookSpeed = 180;     // the right stick pushed fully, in degrees a second
+    bool padInvertLook = false;      // the right stick pushed up looks down
+    uint32_t padDeadZone = 100;      // percent of XInput's documented zones
 };
 
 void ReadOptions(Options& options, const char* path);
@@ -58,3 +67,11 @@ const char* KeyName(unsigned code);
 unsigned KeyOfName(const char* name);   // NO_KEY for a name no bindable key has
 // Gives `action` the key in place `slot`, taking it from any action that had it.
 void BindKey(KeyBindings& bindings, Action action, unsigned slot, unsigned code);
+
+// The names pad buttons have in the file and on the key page ("South",
+// "DPadUp"), or null for a code that is no pad button. South, East and Start
+// cannot be bound: they are Enter and Escape everywhere.
+const char* PadButtonName(unsigned code);
+bool IsBindablePadButton(unsigned code);
+// Gives `action` the pad button `code` (NO_KEY: none), taking it from any action that had it.
+void BindPadButton(KeyBindings& bindings, Action action, unsigned code);

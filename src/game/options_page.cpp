@@ -10,7 +10,8 @@ namespace {
 const char* const ROW_NAMES[OPTION_ROWS] = {"Mouse sensitivity", "Invert mouse", "Field of view",
                                             "Picture shape",     "Vertical sync", "Frame limit",
                                             "Text size",         "Volume",        "Goal beacon",
-                                            "Sound in background", "Keys"};
+                                            "Sound in background", "Keys",        "Look speed",
+                                            "Invert look",       "Dead zone"};
 const char* const ACTION_NAMES[ACTION_COUNT] = {"Forward",   "Back",       "Turn left", "Turn right",
                                                 "Step left", "Step right", "Map",       "Reload"};
 const uint32_t FRAME_LIMITS[] = {0, 30, 60, 120, 144};
@@ -18,6 +19,8 @@ const unsigned FRAME_LIMIT_COUNT = sizeof FRAME_LIMITS / sizeof FRAME_LIMITS[0];
 const double SENSITIVITY_STEP = 0.05;
 const uint32_t FIELD_OF_VIEW_STEP = 5;
 const uint32_t VOLUME_STEP = 10;
+const uint32_t LOOK_SPEED_STEP = 30;
+const uint32_t DEAD_ZONE_STEP = 10;
 
 // A hand-edited value between two steps moves to the next step its way.
 double StepSensitivity(double value, int direction)
@@ -70,6 +73,14 @@ void ChangeRow(Options& options, uint32_t row, int direction)
     case OPTION_VOLUME: options.volume = StepWhole(options.volume, direction, VOLUME_STEP, 0, MAX_SOUND_VOLUME); break;
     case OPTION_GOAL_BEACON: options.goalBeacon = !options.goalBeacon; break;
     case OPTION_SOUND_IN_BACKGROUND: options.soundInBackground = !options.soundInBackground; break;
+    case OPTION_LOOK_SPEED:
+        options.padLookSpeed =
+            StepWhole(options.padLookSpeed, direction, LOOK_SPEED_STEP, MIN_PAD_LOOK_SPEED, MAX_PAD_LOOK_SPEED);
+        break;
+    case OPTION_INVERT_LOOK: options.padInvertLook = !options.padInvertLook; break;
+    case OPTION_DEAD_ZONE:
+        options.padDeadZone = StepWhole(options.padDeadZone, direction, DEAD_ZONE_STEP, MIN_PAD_DEAD_ZONE, MAX_PAD_DEAD_ZONE);
+        break;
     default: break;
     }
 }
@@ -77,7 +88,7 @@ void ChangeRow(Options& options, uint32_t row, int direction)
 bool IsToggle(uint32_t row)
 {
     return row == OPTION_INVERT_MOUSE || row == OPTION_PICTURE_SHAPE || row == OPTION_VERTICAL_SYNC ||
-           row == OPTION_GOAL_BEACON || row == OPTION_SOUND_IN_BACKGROUND;
+           row == OPTION_GOAL_BEACON || row == OPTION_SOUND_IN_BACKGROUND || row == OPTION_INVERT_LOOK;
 }
 
 void StepCursor(Game& game, uint32_t rows)
@@ -136,6 +147,9 @@ void OptionRowValue(const Options& o, uint32_t row, char* text, size_t size)
     case OPTION_VOLUME: std::snprintf(text, size, "%u", unsigned(o.volume)); break;
     case OPTION_GOAL_BEACON: std::snprintf(text, size, "%s", o.goalBeacon ? "On" : "Off"); break;
     case OPTION_SOUND_IN_BACKGROUND: std::snprintf(text, size, "%s", o.soundInBackground ? "On" : "Off"); break;
+    case OPTION_LOOK_SPEED: std::snprintf(text, size, "%u", unsigned(o.padLookSpeed)); break;
+    case OPTION_INVERT_LOOK: std::snprintf(text, size, "%s", o.padInvertLook ? "On" : "Off"); break;
+    case OPTION_DEAD_ZONE: std::snprintf(text, size, "%u%%", unsigned(o.padDeadZone)); break;
     default: std::snprintf(text, size, "%s", ""); break;
     }
 }
@@ -163,24 +177,34 @@ void HandleOptionsKeys(Game& game)
     StepCursor(game, OPTION_ROWS);
 }
 
+// The key or pad button pressed while the key page waits takes the place
+// pointed at: a key for the two key places, a pad button for the last.
+static bool BindPressed(Game& game)
+{
+    MenuState& menu = game.flow.menu;
+    const bool padPlace = menu.keySlot == PAD_BUTTON_SLOT;
+    for (unsigned code = 0; code < KEY_CODES; ++code) {
+        const bool fits = padPlace ? IsBindablePadButton(code) : KeyName(code) != nullptr;
+        if (!fits || !TakePress(game.keys, code)) continue;
+        if (padPlace)
+            BindPadButton(game.options.bindings, Action(menu.cursor), code);
+        else
+            BindKey(game.options.bindings, Action(menu.cursor), menu.keySlot, code);
+        return true;
+    }
+    return false;
+}
+
 // Enter on a row waits for the next key, which takes that place; Escape
 // while waiting leaves the binding as it was. Enter, Escape, F11 and F12
-// cannot be bound: they keep their meaning everywhere. Enter on "Defaults"
-// undoes every binding at once, the way out of a tangle of stolen keys.
+// cannot be bound: they keep their meaning everywhere, as South, East and
+// Start do on a pad. Enter on "Defaults" undoes every binding at once, the
+// way out of a tangle of stolen keys.
 void HandleKeyPageKeys(Game& game)
 {
     FlowState& flow = game.flow;
     if (flow.menu.awaitingKey) {
-        if (TakePress(game.keys, KEY_ESCAPE)) {
-            flow.menu.awaitingKey = false;
-            return;
-        }
-        for (unsigned code = 0; code < KEY_CODES; ++code) {
-            if (KeyName(code) == nullptr || !TakePress(game.keys, code)) continue;
-            BindKey(game.options.bindings, Action(flow.menu.cursor), flow.menu.keySlot, code);
-            flow.menu.awaitingKey = false;
-            return;
-        }
+        if (TakePress(game.keys, KEY_ESCAPE) || BindPressed(game)) flow.menu.awaitingKey = false;
         return;
     }
     if (TakePress(game.keys, KEY_ESCAPE)) {
@@ -195,7 +219,7 @@ void HandleKeyPageKeys(Game& game)
             flow.menu.awaitingKey = true;
         return;
     }
-    if (TakePress(game.keys, KEY_LEFT)) flow.menu.keySlot = 0;
-    if (TakePress(game.keys, KEY_RIGHT)) flow.menu.keySlot = KEYS_PER_ACTION - 1;
+    if (TakePress(game.keys, KEY_LEFT) && flow.menu.keySlot > 0) flow.menu.keySlot -= 1;
+    if (TakePress(game.keys, KEY_RIGHT) && flow.menu.keySlot < PAD_BUTTON_SLOT) flow.menu.keySlot += 1;
     StepCursor(game, KEY_PAGE_ROWS);
 }

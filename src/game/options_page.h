@@ -20,16 +20,22 @@ enum OptionRow {
     OPTION_GOAL_BEACON,
     OPTION_SOUND_IN_BACKGROUND,
     OPTION_KEYS,
+    // The pad's, below the way to the keys and the pad's buttons.
+    OPTION_LOOK_SPEED,
+    OPTION_INVERT_LOOK,
+    OPTION_DEAD_ZONE,
     OPTION_ROWS,
 };
 
 // The key page: a row for each action, then one that gives every action its
-// keys as they were at first.
+// keys as they were at first. Each row has the action's two keys and then
+// its pad button.
 const uint32_t KEY_PAGE_DEFAULTS = ACTION_COUNT;
 const uint32_t KEY_PAGE_ROWS = ACTION_COUNT + 1;
+const uint32_t PAD_BUTTON_SLOT = KEYS_PER_ACTION;
 
 const char* OptionRowName(uint32_t row);
-// The row's value as shown beside its name ("0.15", "On", "Window's shape"); "" for "Keys".
+// The row's value as shown beside its name ("0.15", "On", "Window's shape", "100%"); "" for "Keys".
 void OptionRowValue(const Options& options, uint32_t row, char* text, size_t size);
 const char* ActionName(uint32_t action);   // "Forward", "Turn left", ...
 // "Step left has no key" when binding its key elsewhere took an action's

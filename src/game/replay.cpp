@@ -12,9 +12,14 @@
 namespace {
 
 const unsigned char MAGIC[4] = {'Q', 'R', 'P', '1'};
+const unsigned char PAD_MAGIC[4] = {'Q', 'R', 'P', '2'};
 const size_t HEADER_SIZE = 4 + 8 + 4 + 4;
 const unsigned char NEW_SENSITIVITY = 0x80;
+const unsigned char PAD_STICKS = 0x40;
+const unsigned char NEW_LOOK_RATE = 0x01;
 const uint32_t MOVEMENT_BITS = (1u << (ACTION_STEP_RIGHT + 1)) - 1;
+// Beyond any look a player can set: 720 degrees a second over a tick of a second.
+const double MAX_LOOK_DEGREES_PER_TICK = 3600.0;
 
 uint32_t Checksum(const unsigned char* data, size_t size)
 {
@@ -84,12 +89,85 @@ struct Reader {
         p += count;
         return value;
     }
+    unsigned char Byte()
+    {
+        if (p == end) {
+            ok = false;
+            return 0;
+        }
+        return *p++;
+    }
+    double Double()
+    {
+        const uint64_t bits = Little(8);
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+    int16_t Stick()
+    {
+        const int32_t value = Unzigzag(Varint());
+        if (value < -FULL_PUSH || value > FULL_PUSH) ok = false;
+        return ok ? int16_t(value) : 0;
+    }
 };
+
 
 bool SameInput(const TickInput& a, const TickInput& b)
 {
     return a.actions == b.actions && a.mouseDx == b.mouseDx && a.mouseDy == b.mouseDy &&
-           a.degreesPerPixel == b.degreesPerPixel;
+           a.degreesPerPixel == b.degreesPerPixel && a.walk == b.walk && a.strafe == b.strafe &&
+           a.lookRight == b.lookRight && a.lookDown == b.lookDown && a.lookDegreesPerTick == b.lookDegreesPerTick;
+}
+
+bool UsesSticks(const TickInput& input)
+{
+    return input.walk != 0 || input.strafe != 0 || input.lookRight != 0 || input.lookDown != 0;
+}
+
+bool Looks(const TickInput& input)
+{
+    return input.lookRight != 0 || input.lookDown != 0;
+}
+
+void PutDouble(std::vector<unsigned char>& bytes, double value)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    PutLittle(bytes, bits, 8);
+}
+
+// The degrees a tick of look carries only where the stick looks: a tick
+// without it reads back with none.
+void PutSticks(std::vector<unsigned char>& bytes, const TickInput& input, double& lookRate)
+{
+    const bool newRate = Looks(input) && input.lookDegreesPerTick != lookRate;
+    bytes.push_back(newRate ? NEW_LOOK_RATE : 0);
+    if (newRate) {
+        PutDouble(bytes, input.lookDegreesPerTick);
+        lookRate = input.lookDegreesPerTick;
+    }
+    for (int16_t value : {input.walk, input.strafe, input.lookRight, input.lookDown}) PutVarint(bytes, Zigzag(value));
+}
+
+// A run's sticks, in the encoder's form only (sticks that move, a look rate
+// said where a stick looks and it changed); false for anything else.
+bool ReadSticks(Reader& in, TickInput& input, double& lookRate)
+{
+    const unsigned char flags = in.Byte();
+    if (!in.ok || (flags & ~NEW_LOOK_RATE) != 0) return false;
+    if (flags & NEW_LOOK_RATE) {
+        const double said = in.Double();
+        if (!(said >= 0.0 && said <= MAX_LOOK_DEGREES_PER_TICK) || said == lookRate) return false;   // NaN too
+        lookRate = said;
+    }
+    input.walk = in.Stick();
+    input.strafe = in.Stick();
+    input.lookRight = in.Stick();
+    input.lookDown = in.Stick();
+    if (!in.ok || !UsesSticks(input) || ((flags & NEW_LOOK_RATE) && !Looks(input))) return false;
+    input.lookDegreesPerTick = Looks(input) ? lookRate : 0.0;
+    return true;
 }
 
 }  // namespace
@@ -109,26 +187,30 @@ const char* ReplayRefusalText(ReplayRefusal refusal)
 
 void EncodeReplay(const Replay& replay, std::vector<unsigned char>& bytes)
 {
-    bytes.assign(MAGIC, MAGIC + 4);
+    bool withPad = false;
+    for (const TickInput& input : replay.ticks) withPad = withPad || UsesSticks(input);
+    bytes.assign(withPad ? PAD_MAGIC : MAGIC, (withPad ? PAD_MAGIC : MAGIC) + 4);
     PutLittle(bytes, replay.labyrinthHash, 8);
     PutLittle(bytes, replay.speedLimitMs, 4);
     PutLittle(bytes, replay.ticks.size(), 4);
     double sensitivity = 0.0;   // none yet: the first run always says its own
+    double lookRate = 0.0;
     for (size_t k = 0; k < replay.ticks.size();) {
         const TickInput& input = replay.ticks[k];
         size_t same = 1;
         while (k + same < replay.ticks.size() && SameInput(replay.ticks[k + same], input)) ++same;
         PutVarint(bytes, uint32_t(same));
         const bool newSensitivity = input.degreesPerPixel != sensitivity;
-        bytes.push_back((unsigned char)((input.actions & MOVEMENT_BITS) | (newSensitivity ? NEW_SENSITIVITY : 0)));
+        const bool sticks = UsesSticks(input);
+        bytes.push_back((unsigned char)((input.actions & MOVEMENT_BITS) | (newSensitivity ? NEW_SENSITIVITY : 0) |
+                                        (sticks ? PAD_STICKS : 0)));
         if (newSensitivity) {
-            uint64_t bits;
-            std::memcpy(&bits, &input.degreesPerPixel, sizeof bits);
-            PutLittle(bytes, bits, 8);
+            PutDouble(bytes, input.degreesPerPixel);
             sensitivity = input.degreesPerPixel;
         }
         PutVarint(bytes, Zigzag(input.mouseDx));
         PutVarint(bytes, Zigzag(input.mouseDy));
+        if (sticks) PutSticks(bytes, input, lookRate);
         k += same;
     }
     PutLittle(bytes, Checksum(bytes.data(), bytes.size()), 4);
@@ -140,9 +222,12 @@ void EncodeReplay(const Replay& replay, std::vector<unsigned char>& bytes)
 // memory they take. Only the encoder's own form is taken (runs as long as
 // they go, a sensitivity said only when it changes), so a replay read is
 // written back byte for byte.
-static bool ReadRuns(Reader in, uint32_t count, std::vector<TickInput>* ticks)
+static bool ReadRuns(Reader in, uint32_t count, bool withPad, std::vector<TickInput>* ticks)
 {
     double sensitivity = 0.0;
+    double lookRate = 0.0;
+    bool sticks = false;
+    const unsigned char allowed = NEW_SENSITIVITY | MOVEMENT_BITS | (withPad ? PAD_STICKS : 0);
     uint32_t read = 0;
     TickInput previous = {};
     while (in.ok && read < count) {
@@ -150,27 +235,29 @@ static bool ReadRuns(Reader in, uint32_t count, std::vector<TickInput>* ticks)
         if (in.p == in.end) in.ok = false;
         if (!in.ok || same == 0 || same > count - read) return false;
         const unsigned char flags = *in.p++;
-        if ((flags & ~(NEW_SENSITIVITY | MOVEMENT_BITS)) != 0) return false;
+        if ((flags & ~allowed) != 0) return false;
         if (flags & NEW_SENSITIVITY) {
-            const uint64_t bits = in.Little(8);
-            double said;
-            std::memcpy(&said, &bits, sizeof said);
+            const double said = in.Double();
             if (!std::isfinite(said) || said <= 0.0 || said > 10.0 || said == sensitivity) return false;
             sensitivity = said;
         }
         if (sensitivity == 0.0) return false;   // the first run must say it
         TickInput input = {flags & MOVEMENT_BITS, Unzigzag(in.Varint()), Unzigzag(in.Varint()), sensitivity};
+        if ((flags & PAD_STICKS) && !ReadSticks(in, input, lookRate)) return false;
+        sticks = sticks || (flags & PAD_STICKS);
         if (!in.ok || (read > 0 && SameInput(input, previous))) return false;
         previous = input;
         if (ticks) ticks->insert(ticks->end(), same, input);
         read += same;
     }
-    return in.ok && in.p == in.end;
+    return in.ok && in.p == in.end && sticks == withPad;   // a "QRP2" without a pad is written as "QRP1"
 }
 
 ReplayRefusal DecodeReplay(const unsigned char* data, size_t size, Replay& replay)
 {
-    if (!data || size < 4 || std::memcmp(data, MAGIC, 4) != 0) return ReplayRefusal::NOT_A_REPLAY;
+    if (!data || size < 4) return ReplayRefusal::NOT_A_REPLAY;
+    const bool withPad = std::memcmp(data, PAD_MAGIC, 4) == 0;
+    if (!withPad && std::memcmp(data, MAGIC, 4) != 0) return ReplayRefusal::NOT_A_REPLAY;
     if (size < HEADER_SIZE + 4) return ReplayRefusal::DAMAGED;
     const size_t body = size - 4;
     if (Checksum(data, body) != uint32_t(GetLittle(data + body, 4))) return ReplayRefusal::DAMAGED;
@@ -179,13 +266,13 @@ ReplayRefusal DecodeReplay(const unsigned char* data, size_t size, Replay& repla
     read.labyrinthHash = in.Little(8);
     read.speedLimitMs = uint32_t(in.Little(4));
     const uint32_t count = uint32_t(in.Little(4));
-    if (count > MAX_REPLAY_TICKS || !ReadRuns(in, count, nullptr)) return ReplayRefusal::DAMAGED;
+    if (count > MAX_REPLAY_TICKS || !ReadRuns(in, count, withPad, nullptr)) return ReplayRefusal::DAMAGED;
     try {
         read.ticks.reserve(count);
     } catch (const std::bad_alloc&) {
         return ReplayRefusal::TOO_LONG;
     }
-    ReadRuns(in, count, &read.ticks);   // the walk that went through above, now kept
+    ReadRuns(in, count, withPad, &read.ticks);   // the walk that went through above, now kept
     replay = std::move(read);
     return ReplayRefusal::NONE;
 }

@@ -8,6 +8,12 @@
 // varint count, a byte of movement bits (bit 7: the sensitivity changed, its
 // 8-byte double follows), the mouse's x and y travel as zigzag varints — and
 // last a 4-byte FNV-1a of everything before it.
+//
+// "QRP2" is the same with a pad: bit 6 of a run's movement byte says a pad's
+// sticks follow the mouse's travel, as a byte (bit 0: the look's degrees a
+// tick changed, its 8-byte double follows) and walk, strafe, look right and
+// look down as zigzag varints. A run without the pad is written as "QRP1",
+// so older games read it as they always did; both are read.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +34,7 @@ struct Replay {
 enum class ReplayRefusal : uint8_t {
     NONE,
     CANNOT_OPEN,
-    NOT_A_REPLAY,   // no "QRP1" at its start
+    NOT_A_REPLAY,   // no "QRP1" or "QRP2" at its start
     DAMAGED,        // cut short, a run beyond the count, a bad checksum or value
     OTHER_PICTURE,  // made in a labyrinth of other content
     TOO_LONG,       // whole, but its ticks do not fit in the memory there is

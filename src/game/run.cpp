@@ -150,8 +150,13 @@ RunOutcome RunTicks(Game& game, uint32_t ticks, uint32_t& ran)
         if ((ran == 0 || ran < ticks) && ReachedGoal(game.player, game.labyrinth)) return RunOutcome::GOAL;
         if (ran == ticks) return RunOutcome::GOING_ON;
         if (watching.active && watching.tick >= watching.run.ticks.size()) return RunOutcome::OUT_OF_TICKS;
-        const TickInput input = watching.active ? watching.run.ticks[watching.tick++]
-                                                : TakeTickInput(game.keys, game.options, game.mouse);
+        TickInput input = {};
+        if (watching.active) {
+            input = watching.run.ticks[watching.tick++];
+        } else {
+            input = TakeTickInput(game.keys, game.options, game.mouse);
+            AddPadToTick(input, game.pad, game.options, TickLengthMs(game));
+        }
         if (run.recordingKept) {
             if (run.recording.ticks.size() < MAX_REPLAY_TICKS)
                 run.recording.ticks.push_back(input);

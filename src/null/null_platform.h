@@ -1,6 +1,6 @@
 // The in-memory stand-ins of the native tests' platform: a window rectangle,
-// a cursor position and whether the cursor is shown, and the window system's
-// extension list.
+// a cursor position and whether the cursor is shown, the window system's
+// extension list, the sound device and the pad.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -19,3 +19,7 @@ void NullWindowSetExtensions(const char* extensions);
 void NullSoundSetDevice(bool present, uint32_t room);
 const std::vector<int16_t>& NullSoundQueued();
 bool NullSoundPaused();
+
+// The pad the next polls read (connected or not), and a note for the next
+// TakePadNote to tell (null: none).
+void NullPadSet(const PadState& pad, const char* note = nullptr);

@@ -32,6 +32,24 @@ enum {
     KEY_M = 'M',
     KEY_S = 'S',
     KEY_W = 'W',
+    // A game pad's buttons, named by position: Windows' own gamepad keys, so a
+    // pad button bound to an action sits in the key array like any key.
+    KEY_PAD_SOUTH = 0xC3,
+    KEY_PAD_EAST = 0xC4,
+    KEY_PAD_WEST = 0xC5,
+    KEY_PAD_NORTH = 0xC6,
+    KEY_PAD_RIGHT_SHOULDER = 0xC7,
+    KEY_PAD_LEFT_SHOULDER = 0xC8,
+    KEY_PAD_LEFT_TRIGGER = 0xC9,
+    KEY_PAD_RIGHT_TRIGGER = 0xCA,
+    KEY_PAD_UP = 0xCB,
+    KEY_PAD_DOWN = 0xCC,
+    KEY_PAD_LEFT = 0xCD,
+    KEY_PAD_RIGHT = 0xCE,
+    KEY_PAD_START = 0xCF,
+    KEY_PAD_BACK = 0xD0,
+    KEY_PAD_LEFT_STICK = 0xD1,
+    KEY_PAD_RIGHT_STICK = 0xD2,
 };
 
 // Entries of the game's key array, one per code.

@@ -139,6 +139,43 @@ void PauseSoundDevice(bool paused);
 const char* SoundDeviceFailure();
 void CloseSoundDevice();
 
+// The game pad: the first one found, read in the standard layout, its
+// buttons named by position (South is the lowest of the four on the right).
+enum PadButton {
+    PAD_SOUTH,
+    PAD_EAST,
+    PAD_WEST,
+    PAD_NORTH,
+    PAD_LEFT_SHOULDER,
+    PAD_RIGHT_SHOULDER,
+    PAD_BACK,            // Back, or View
+    PAD_START,           // Start, or Menu
+    PAD_LEFT_STICK,      // the sticks pressed in
+    PAD_RIGHT_STICK,
+    PAD_DPAD_UP,
+    PAD_DPAD_DOWN,
+    PAD_DPAD_LEFT,
+    PAD_DPAD_RIGHT,
+    PAD_BUTTONS,
+};
+struct PadState {
+    bool connected = false;
+    uint32_t buttons = 0;   // held now, 1 << PadButton each
+    uint32_t tapped = 0;    // went down since the last poll, held now or not
+    // As XInput has them: -32768 to 32767, right and up positive; no dead zone taken off.
+    int16_t leftX = 0, leftY = 0, rightX = 0, rightY = 0;
+    uint8_t leftTrigger = 0, rightTrigger = 0;   // 0 to 255
+};
+// Called once a frame. `nowMs` paces the search: a pad plugged in is found,
+// and one pulled out let go, within 2 s. False, with `pad` all released,
+// while no pad is connected.
+bool PollPad(uint32_t nowMs, PadState& pad);
+// What the search has to tell, one note a call, each once: "found=WHERE",
+// "lost=WHERE", "unreadable=WHERE reason=WORD", "library=none"; words
+// without blanks, for the trace. False when nothing is left to tell.
+bool TakePadNote(char* text, size_t size);
+void ClosePad();
+
 // Events a window hands to the game, called from its window procedure. The
 // game keeps them; the window code never writes game state itself.
 void NoteKey(unsigned code, bool down);             // every key-down, auto-repeat included, and key-up

@@ -136,6 +136,9 @@ static const double ROW_STEP = 0.2;
 // rows' standard places needs room; the standard window's normal text has
 // more than this, so its rows never move.
 static const double LINE_SPACING = 1.5;
+// A page with more rows than the window has room for at that spacing draws
+// them closer, down to this.
+static const double TIGHTEST_LINE_SPACING = 1.2;
 static const double MARGIN_PIXELS = 8.0;
 
 // The pixel and the text on the overlay plane, for the client area GL was
@@ -166,7 +169,7 @@ static double TextWidth(const PlaneScale& scale, const char* text)
 
 // Where a page's rows and columns stand: the standard places, moved only as
 // far as larger text needs.
-const unsigned MAX_COLUMNS = 3;
+const unsigned MAX_COLUMNS = 4;
 struct PageLayout {
     double top;    // baseline of row 0
     double step;   // from one row's baseline down to the next
@@ -179,8 +182,9 @@ static float RowY(const PageLayout& layout, uint32_t row)
     return float(layout.top - layout.step * double(row));
 }
 
-// Rows one and a half text heights apart at least, and the `rows` of them
-// inside the window (pushed up from the bottom edge, never over the top);
+// Rows one and a half text heights apart at least (closer on a long page),
+// and the `rows` of them inside the window (pushed up from the bottom edge,
+// never over the top);
 // a column the widest text of the one before runs into moved past it, and
 // the whole moved left as far as the last one needs to end inside the window.
 static PageLayout FitPage(PageLayout layout, uint32_t rows, const double* widths)
@@ -192,6 +196,11 @@ static PageLayout FitPage(PageLayout layout, uint32_t rows, const double* widths
     if (rows > 0 && last < lowest) layout.top += lowest - last;
     const double highest = PLANE_HALF_HEIGHT - MARGIN_PIXELS * scale.pixelY - scale.textHeight;
     if (layout.top > highest) layout.top = highest;
+    if (rows > 1 && layout.top - layout.step * double(rows - 1) < lowest) {
+        const double room = (layout.top - lowest) / double(rows - 1);
+        const double tightest = TIGHTEST_LINE_SPACING * scale.textHeight;
+        layout.step = room > tightest ? room : tightest;
+    }
 
     // A column that does not touch the next leaves it where it stands.
     for (unsigned k = 1; k < layout.columns; ++k) {
@@ -403,32 +412,35 @@ static void DrawOptionsPage(const Game& game)
     DrawPage(game, PageLayout{0.1, ROW_STEP, {-0.6, 1.0}, 2});
 }
 
-// Each action with its two keys; the place the pointer's row would change
-// is in brackets, and says so while it waits for a key. "Defaults" below
-// them, and a word under that when an action has no key left.
+// Each action with its two keys and its pad button; the place the pointer's
+// row would change is in brackets, and says so while it waits for a key or
+// a button. "Defaults" below them, and a word under that when an action has
+// no key left.
 static void DrawKeyPage(const Game& game)
 {
     page = PageText{};
     const FlowState& flow = game.flow;
+    const KeyBindings& bindings = game.options.bindings;
     for (uint32_t action = 0; action < ACTION_COUNT; ++action) {
         Cell(action, 0, ActionName(action));
-        for (uint32_t slot = 0; slot < KEYS_PER_ACTION; ++slot) {
-            const char* name = KeyName(game.options.bindings.keys[action][slot]);
+        for (uint32_t slot = 0; slot <= PAD_BUTTON_SLOT; ++slot) {
+            const bool pad = slot == PAD_BUTTON_SLOT;
+            const char* name = pad ? PadButtonName(bindings.padButtons[action]) : KeyName(bindings.keys[action][slot]);
             if (!name) name = "-";
             char shown[32];
             if (action != flow.menu.cursor || slot != flow.menu.keySlot)
                 std::snprintf(shown, sizeof shown, "%s", name);
             else if (flow.menu.awaitingKey)
-                std::snprintf(shown, sizeof shown, "[press a key]");
+                std::snprintf(shown, sizeof shown, pad ? "[press a button]" : "[press a key]");
             else
                 std::snprintf(shown, sizeof shown, "[%s]", name);
             Cell(action, 1 + slot, shown);
         }
     }
     Cell(KEY_PAGE_DEFAULTS, 0, "Defaults");
-    KeylessActionWarning(game.options.bindings, page.note, sizeof page.note);
+    KeylessActionWarning(bindings, page.note, sizeof page.note);
     page.noteRow = KEY_PAGE_ROWS + 1;   // a blank row apart from the rows the pointer visits
-    DrawPage(game, PageLayout{0.1, ROW_STEP, {-0.6, 0.6, 1.4}, 3});
+    DrawPage(game, PageLayout{0.1, ROW_STEP, {-0.6, 0.6, 1.4, 2.2}, 4});
 }
 
 // Text over the scene stands on a dark, half-transparent box, so it reads

@@ -19,6 +19,12 @@ static_assert(KEY_BACK == VK_BACK && KEY_TAB == VK_TAB && KEY_SHIFT == VK_SHIFT 
 static_assert(KEY_PRIOR == VK_PRIOR && KEY_NEXT == VK_NEXT && KEY_END == VK_END && KEY_HOME == VK_HOME &&
                   KEY_INSERT == VK_INSERT && KEY_DELETE == VK_DELETE,
               "key codes");
+static_assert(KEY_PAD_SOUTH == VK_GAMEPAD_A && KEY_PAD_EAST == VK_GAMEPAD_B && KEY_PAD_WEST == VK_GAMEPAD_X &&
+                  KEY_PAD_NORTH == VK_GAMEPAD_Y && KEY_PAD_LEFT_SHOULDER == VK_GAMEPAD_LEFT_SHOULDER &&
+                  KEY_PAD_RIGHT_TRIGGER == VK_GAMEPAD_RIGHT_TRIGGER && KEY_PAD_UP == VK_GAMEPAD_DPAD_UP &&
+                  KEY_PAD_RIGHT == VK_GAMEPAD_DPAD_RIGHT && KEY_PAD_START == VK_GAMEPAD_MENU &&
+                  KEY_PAD_BACK == VK_GAMEPAD_VIEW && KEY_PAD_RIGHT_STICK == VK_GAMEPAD_RIGHT_THUMBSTICK_BUTTON,
+              "pad key codes");
 
 static LRESULT CALLBACK GlWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -1,8 +1,9 @@
 // The platform operations of the native Linux game that need the X server:
-// the cursor and the window rectangle. The clock and the files are the POSIX
-// ones of posix/platform_posix.cpp.
+// the cursor and the window rectangle; and the pad, which is evdev's. The
+// clock and the files are the POSIX ones of posix/platform_posix.cpp.
 #include "platform/platform.h"
 
+#include "x11/pad_evdev.h"
 #include "x11/x11_local.h"
 
 static Display* gameDisplay = nullptr;
@@ -80,4 +81,19 @@ void PlatformShowCursor(bool shown)
     else
         XDefineCursor(gameDisplay, gameWindow, BlankCursor());
     XFlush(gameDisplay);
+}
+
+bool PollPad(uint32_t nowMs, PadState& pad)
+{
+    return PollEvdevPad(nowMs, pad);
+}
+
+bool TakePadNote(char* text, size_t size)
+{
+    return TakeEvdevNote(text, size);
+}
+
+void ClosePad()
+{
+    CloseEvdevPad();
 }

@@ -79,6 +79,12 @@ TEST_F(OptionsPage, LeftAndRightStepEachValueWithinItsRange)
         {OPTION_VOLUME, std::vector<unsigned>(5, KEY_RIGHT), "100"},
         {OPTION_GOAL_BEACON, {KEY_RETURN}, "On"},
         {OPTION_SOUND_IN_BACKGROUND, {KEY_RIGHT}, "On"},
+        {OPTION_LOOK_SPEED, {KEY_RIGHT}, "210"},
+        {OPTION_LOOK_SPEED, std::vector<unsigned>(30, KEY_LEFT), "30"},
+        {OPTION_LOOK_SPEED, std::vector<unsigned>(30, KEY_RIGHT), "720"},
+        {OPTION_INVERT_LOOK, {KEY_RETURN}, "On"},
+        {OPTION_DEAD_ZONE, {KEY_LEFT, KEY_LEFT}, "80%"},
+        {OPTION_DEAD_ZONE, std::vector<unsigned>(12, KEY_RIGHT), "200%"},
     };
     for (const Case& c : cases) {
         game.options = Options{};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -154,6 +155,42 @@ TEST_F(OptionsFile, KeyLinesBindByNameAndAKeyIsNeverBoundTwice)
         EXPECT_EQ(KeyName(code), nullptr) << code;
 }
 
+TEST_F(OptionsFile, PadLinesCountInTheirOwnSectionAndAButtonIsNeverBoundTwice)
+{
+    struct Case {
+        const char* text;
+        uint32_t lookSpeed, deadZone;
+        Action action;
+        unsigned button;
+    };
+    const Case cases[] = {
+        {"[Pad]\nLookSpeed = 240\nDeadZone = 150\n", 240, 150, ACTION_MAP, KEY_PAD_BACK},
+        {"[Pad]\nLookSpeed = 721\nDeadZone = 49\n", 180, 100, ACTION_MAP, KEY_PAD_BACK},   // beyond the ranges
+        {"LookSpeed = 240\n", 180, 100, ACTION_MAP, KEY_PAD_BACK},                          // not in [Pad]
+        {"[Pad]\nMap = north\n", 180, 100, ACTION_MAP, KEY_PAD_NORTH},                      // any case
+        {"[Pad]\nMap = South\n", 180, 100, ACTION_MAP, KEY_PAD_BACK},                       // Enter's button
+        {"[Pad]\nMap =\n", 180, 100, ACTION_MAP, NO_KEY},
+        {"[Pad]\nForward = Back\n", 180, 100, ACTION_MAP, NO_KEY},                          // moved, not doubled
+        {"[Controls]\nMap = Back\n", 180, 100, ACTION_MAP, KEY_PAD_BACK},
+        {"[Pad]\nForward = W\n[View]\nFieldOfView = 90\n", 180, 100, ACTION_FORWARD, KEY_PAD_UP},
+    };
+    for (const Case& c : cases) {
+        const Options o = Read(c.text);
+        EXPECT_EQ(o.padLookSpeed, c.lookSpeed) << c.text;
+        EXPECT_EQ(o.padDeadZone, c.deadZone) << c.text;
+        EXPECT_EQ(o.bindings.padButtons[c.action], c.button) << c.text;
+        EXPECT_TRUE(std::memcmp(o.bindings.keys, KeyBindings{}.keys, sizeof o.bindings.keys) == 0) << c.text;
+    }
+    EXPECT_EQ(Read("[Pad]\nForward = W\n[View]\nFieldOfView = 90\n").fieldOfView, 90u) << "[Pad] ends";
+
+    Options look;
+    look.padLookSpeed = 210;
+    EXPECT_EQ(Written(look), std::string(DEFAULT_TEXT) +
+                                 "[Pad]\r\nLookSpeed = 210\r\nInvertLook = 0\r\nDeadZone = 100\r\nForward = DPadUp\r\n"
+                                 "Back = DPadDown\r\nTurnLeft = DPadLeft\r\nTurnRight = DPadRight\r\n"
+                                 "StepLeft = LeftShoulder\r\nStepRight = RightShoulder\r\nMap = Back\r\nReload =\r\n");
+}
+
 TEST_F(OptionsFile, EverythingSetRoundTrips)
 {
     Options set;
@@ -172,6 +209,11 @@ TEST_F(OptionsFile, EverythingSetRoundTrips)
     set.volume = 30;
     set.goalBeacon = true;
     set.soundInBackground = true;
+    set.padLookSpeed = 90;
+    set.padInvertLook = true;
+    set.padDeadZone = 130;
+    BindPadButton(set.bindings, ACTION_RELOAD, KEY_PAD_RIGHT_STICK);
+    BindPadButton(set.bindings, ACTION_FORWARD, KEY_PAD_LEFT_TRIGGER);
     Written(set);
     EXPECT_TRUE(SameOptions(Read(Written(set)), set));
 }

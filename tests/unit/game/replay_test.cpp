@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "game/replay.h"
@@ -26,7 +27,27 @@ Replay Sample()
 bool Same(const TickInput& a, const TickInput& b)
 {
     return a.actions == b.actions && a.mouseDx == b.mouseDx && a.mouseDy == b.mouseDy &&
-           std::memcmp(&a.degreesPerPixel, &b.degreesPerPixel, sizeof(double)) == 0;
+           std::memcmp(&a.degreesPerPixel, &b.degreesPerPixel, sizeof(double)) == 0 && a.walk == b.walk &&
+           a.strafe == b.strafe && a.lookRight == b.lookRight && a.lookDown == b.lookDown &&
+           a.lookDegreesPerTick == b.lookDegreesPerTick;
+}
+
+// A pad's walk and look among keys and mouse, the look's speed changed on the way.
+Replay PadSample()
+{
+    Replay replay = Sample();
+    TickInput walk = {0, 0, 0, 0.15};
+    walk.walk = 16384;
+    walk.strafe = -FULL_PUSH;
+    replay.ticks.insert(replay.ticks.end(), 50, walk);
+    TickInput look = walk;
+    look.lookRight = FULL_PUSH;
+    look.lookDown = -12;
+    look.lookDegreesPerTick = 1.8;
+    replay.ticks.insert(replay.ticks.begin() + 10, 20, look);
+    look.lookDegreesPerTick = 2.1;
+    replay.ticks.push_back(look);
+    return replay;
 }
 
 // Re-signs bytes after an edit, so a test reaches the checks behind the checksum.
@@ -98,6 +119,20 @@ TEST(Replay, EveryTickComesBackAsItWent)
     EXPECT_TRUE(back.ticks.empty());
 }
 
+TEST(Replay, APadRunIsTheNewVersionAndAKeyRunStaysTheOld)
+{
+    for (const Replay& replay : {Sample(), PadSample()}) {
+        std::vector<unsigned char> bytes;
+        EncodeReplay(replay, bytes);
+        const bool pad = replay.ticks.size() != Sample().ticks.size();
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), pad ? "QRP2" : "QRP1");
+        Replay back;
+        ASSERT_EQ(DecodeReplay(bytes.data(), bytes.size(), back), ReplayRefusal::NONE);
+        ASSERT_EQ(back.ticks.size(), replay.ticks.size());
+        for (size_t k = 0; k < replay.ticks.size(); ++k) ASSERT_TRUE(Same(back.ticks[k], replay.ticks[k])) << k;
+    }
+}
+
 TEST(Replay, AMinuteOfRestlessMouseStaysSmall)
 {
     Replay replay;
@@ -155,6 +190,19 @@ TEST(Replay, DamageIsRefusedWithItsReasonAndNothingChanges)
     std::vector<unsigned char> trailing = good;
     trailing.insert(trailing.end() - 4, 0);
     cases.push_back({"bytes after the last run", trailing, true, ReplayRefusal::DAMAGED});
+
+    std::vector<unsigned char> pad;
+    EncodeReplay(PadSample(), pad);
+    // The last run ends in its look's new speed, then its sticks: walk, strafe
+    // and look right three bytes each, look down (-12) one.
+    const size_t lookDown = pad.size() - 4 - 1;
+    std::vector<unsigned char> beyond = pad;
+    beyond[lookDown] = 0x80;   // 32768: one beyond a full push
+    beyond.insert(beyond.begin() + long(lookDown) + 1, {0x80, 0x04});
+    cases.push_back({"a stick pushed beyond its travel", beyond, true, ReplayRefusal::DAMAGED});
+    std::vector<unsigned char> rate = pad;
+    std::memcpy(&rate[lookDown - 9 - 8], &notANumber, 8);
+    cases.push_back({"a look speed that is no number", rate, true, ReplayRefusal::DAMAGED});
 
     for (Case& c : cases) {
         if (c.resign) Resign(c.bytes);
