@@ -17,6 +17,7 @@ const uint32_t MAX_FIELD_OF_VIEW = 110;
 const uint32_t MIN_FRAME_LIMIT = 10;         // frames a second; 0 is no limit
 const uint32_t MAX_FRAME_LIMIT = 1000;
 const uint32_t MAX_SOUND_VOLUME = 100;
+const unsigned RUNNER_NAME_SIZE = 64;        // bytes, NUL included
 
 struct Options {
     double mouseSensitivity = 0.15;
@@ -32,6 +33,7 @@ struct Options {
     uint32_t volume = 80;            // 0 to MAX_SOUND_VOLUME; 0 is silence
     bool goalBeacon = false;         // a ping from the goal's side every second of play
     bool soundInBackground = false;  // false: silent while another window has the focus
+    char name[RUNNER_NAME_SIZE] = {};  // the runner named in the replays of this player's runs; "" none
 };
 
 void ReadOptions(Options& options, const char* path);

@@ -10,6 +10,7 @@
 namespace {
 
 const unsigned char MAGIC[4] = {'Q', 'R', 'P', '1'};
+const unsigned char NAMED_MAGIC[4] = {'Q', 'R', 'P', '2'};
 const size_t HEADER_SIZE = 4 + 8 + 4 + 4;
 const unsigned char NEW_SENSITIVITY = 0x80;
 const uint32_t MOVEMENT_BITS = (1u << (ACTION_STEP_RIGHT + 1)) - 1;
@@ -82,6 +83,19 @@ struct Reader {
     }
 };
 
+// A name of 1 to 63 bytes, no control character among them.
+bool ReadRunner(Reader& in, char (&runner)[RUNNER_NAME_SIZE])
+{
+    const size_t length = size_t(in.Little(1));
+    if (!in.ok || length == 0 || length >= RUNNER_NAME_SIZE || size_t(in.end - in.p) < length) return false;
+    for (size_t k = 0; k < length; ++k)
+        if (in.p[k] < 0x20 || in.p[k] == 0x7F) return false;
+    std::memcpy(runner, in.p, length);
+    runner[length] = '\0';
+    in.p += length;
+    return true;
+}
+
 bool SameInput(const TickInput& a, const TickInput& b)
 {
     return a.actions == b.actions && a.mouseDx == b.mouseDx && a.mouseDy == b.mouseDy &&
@@ -104,10 +118,17 @@ const char* ReplayRefusalText(ReplayRefusal refusal)
 
 void EncodeReplay(const Replay& replay, std::vector<unsigned char>& bytes)
 {
-    bytes.assign(MAGIC, MAGIC + 4);
+    const void* nameEnd = std::memchr(replay.runner, '\0', RUNNER_NAME_SIZE);
+    const size_t nameLength = nameEnd ? size_t(static_cast<const char*>(nameEnd) - replay.runner) : 0;
+    const unsigned char* magic = nameLength > 0 ? NAMED_MAGIC : MAGIC;
+    bytes.assign(magic, magic + 4);
     PutLittle(bytes, replay.labyrinthHash, 8);
     PutLittle(bytes, replay.speedLimitMs, 4);
     PutLittle(bytes, replay.ticks.size(), 4);
+    if (nameLength > 0) {
+        bytes.push_back((unsigned char)nameLength);
+        bytes.insert(bytes.end(), replay.runner, replay.runner + nameLength);
+    }
     double sensitivity = 0.0;   // none yet: the first run always says its own
     for (size_t k = 0; k < replay.ticks.size();) {
         const TickInput& input = replay.ticks[k];
@@ -131,7 +152,8 @@ void EncodeReplay(const Replay& replay, std::vector<unsigned char>& bytes)
 
 ReplayRefusal DecodeReplay(const unsigned char* data, size_t size, Replay& replay)
 {
-    if (!data || size < 4 || std::memcmp(data, MAGIC, 4) != 0) return ReplayRefusal::NOT_A_REPLAY;
+    const bool named = data && size >= 4 && std::memcmp(data, NAMED_MAGIC, 4) == 0;
+    if (!data || size < 4 || (!named && std::memcmp(data, MAGIC, 4) != 0)) return ReplayRefusal::NOT_A_REPLAY;
     if (size < HEADER_SIZE + 4) return ReplayRefusal::DAMAGED;
     const size_t body = size - 4;
     if (Checksum(data, body) != uint32_t(GetLittle(data + body, 4))) return ReplayRefusal::DAMAGED;
@@ -141,6 +163,7 @@ ReplayRefusal DecodeReplay(const unsigned char* data, size_t size, Replay& repla
     read.speedLimitMs = uint32_t(in.Little(4));
     const uint32_t count = uint32_t(in.Little(4));
     if (count > MAX_REPLAY_TICKS) return ReplayRefusal::DAMAGED;
+    if (named && !ReadRunner(in, read.runner)) return ReplayRefusal::DAMAGED;
     double sensitivity = 0.0;
     while (in.ok && read.ticks.size() < count) {
         const uint32_t same = in.Varint();

@@ -7,7 +7,8 @@
 // tick count (4 bytes each, little-endian), then runs of equal ticks — a
 // varint count, a byte of movement bits (bit 7: the sensitivity changed, its
 // 8-byte double follows), the mouse's x and y travel as zigzag varints — and
-// last a 4-byte FNV-1a of everything before it.
+// last a 4-byte FNV-1a of everything before it. "QRP2" is the same with the
+// runner's name after the tick count: a byte of its length, then its bytes.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -22,17 +23,19 @@ struct Replay {
     uint64_t labyrinthHash = 0;
     uint32_t speedLimitMs = 0;
     std::vector<TickInput> ticks;
+    char runner[RUNNER_NAME_SIZE] = {};   // who ran it (Options.ini's Name); "" unnamed
 };
 
 enum class ReplayRefusal : uint8_t {
     NONE,
     CANNOT_OPEN,
-    NOT_A_REPLAY,   // no "QRP1" at its start
+    NOT_A_REPLAY,   // no "QRP1" or "QRP2" at its start
     DAMAGED,        // cut short, a run beyond the count, a bad checksum or value
     OTHER_PICTURE,  // made in a labyrinth of other content
 };
 const char* ReplayRefusalText(ReplayRefusal refusal);
 
+// An unnamed run as "QRP1", byte for byte as before names; a named one as "QRP2".
 void EncodeReplay(const Replay& replay, std::vector<unsigned char>& bytes);
 ReplayRefusal DecodeReplay(const unsigned char* data, size_t size, Replay& replay);
 // Through a temporary file and a rename; false (any old file intact) when it cannot.
