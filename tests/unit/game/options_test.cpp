@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -167,8 +168,12 @@ TEST_F(OptionsFile, EverythingSetRoundTrips)
     set.volume = 30;
     set.goalBeacon = true;
     set.soundInBackground = true;
-    Written(set);
+    std::snprintf(set.name, sizeof set.name, "Ann Author");
+    EXPECT_NE(Written(set).find("[Player]\r\nName = Ann Author\r\n"), std::string::npos);
     EXPECT_TRUE(SameOptions(Read(Written(set)), set));
+    // A name a replay cannot carry is no name.
+    EXPECT_STREQ(Read("Name = " + std::string(64, 'x') + "\n").name, "");
+    EXPECT_STREQ(Read("Name = a\tb\n").name, "");
 }
 
 TEST(TextSize, PixelHeightsForEachChoiceAndWindow)
