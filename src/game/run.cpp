@@ -131,7 +131,10 @@ LabyrinthRefusal ReloadRun(Game& game)
     flow.labyrinthReloads += 1;
     run.recordingKept = false;   // the run no longer follows from the start it recorded
     // A best run of other walls would walk through the new ones.
-    if (flow.source.hash != run.ghost.best.labyrinthHash) run.ghost.best.ticks.clear();
+    if (flow.source.hash != run.ghost.best.labyrinthHash) {
+        run.ghost.best.ticks.clear();
+        run.ghost.racing = false;
+    }
     run.hint.cells.clear();
     return {};
 }

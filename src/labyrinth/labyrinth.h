@@ -103,7 +103,7 @@ bool LoadLabyrinth(Labyrinth& current, const char* imagePath, const char* palett
                    LabyrinthRefusal* refusal = nullptr);
 // The palette step of LoadLabyrinth on its own: fills palette rows from row 0
 // and gives how many the file defined; false when the file cannot be opened.
-// (quorvel-tool uses it to tell why a load failed and which rows were appended.)
+// (quorvel-tool reads the palettes of generate and embed with it.)
 bool ReadPaletteFile(Palette& palette, const char* path, unsigned& count);
 // One palette line, "%c%u %u %u": false (and `entry` as it was) when it defines nothing.
 bool ParsePaletteLine(const char* line, PaletteEntry& entry);
