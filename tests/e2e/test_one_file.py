@@ -61,8 +61,8 @@ def test_a_picture_carries_its_meaning_and_a_run_is_raced(ctx):
     game.key("Return")
     game.drawn("screen", name="list")
     listed = read_text(game.client_shot("1-list", for_reading=True))
-    check("Castle Keep" in listed and "Ann" in listed, "the list shows the title and the author: %r" % listed,
-          "1-list.png")
+    # The OCR now and then misreads the overlay's font ("Casile"): the title's second word and the author.
+    check("Keep, by Ann" in listed, "the list shows the title and the author: %r" % listed, "1-list.png")
     game.key("Return")
     start = game.told("start", file="castle.png")
     check(start["palette"] == "picture" and start["ghost"] == "off", "started by its own palette: %r" % start,
@@ -71,7 +71,8 @@ def test_a_picture_carries_its_meaning_and_a_run_is_raced(ctx):
     check(abs(yaw + 90.0) < 0.5, "the first tick faces east (yaw %.3f)" % yaw, game.trace.path)
     walk_to_the_goal(game, "2-solved")
     solved = read_text(game.client_shot("2-solved-text", for_reading=True))
-    check("Castle Keep" in solved, "the solved screen names the title: %r" % solved, "2-solved-text.png")
+    check("Labyrinth: Cas" in solved and "Keep" in solved, "the solved screen names the title: %r" % solved,
+          "2-solved-text.png")
     game.quit()
 
     # A friend sent the picture and the replay of that run: the game races it.
