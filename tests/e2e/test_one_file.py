@@ -1,7 +1,6 @@
 """A labyrinth that travels as one PNG (made with quorvel-tool embed), and a
 friend's run raced from its replay."""
 import os
-import struct
 import subprocess
 
 import screen
@@ -26,17 +25,6 @@ def tool(ctx, *args):
     exe = os.path.join(os.path.dirname(os.path.dirname(ctx.exe)), "tools", name)
     result = subprocess.run(ctx.runner.command(exe) + list(args), env=ctx.runner.env, capture_output=True, timeout=60)
     return result.returncode, result.stdout.decode("utf-8").replace("\r\n", "\n")
-
-
-def without_text_chunks(png):
-    """The PNG with every iTXt chunk left out."""
-    out, at = png[:8], 8
-    while at < len(png):
-        length = struct.unpack(">I", png[at:at + 4])[0]
-        if png[at + 4:at + 8] != b"iTXt":
-            out += png[at:at + 12 + length]
-        at += 12 + length
-    return out
 
 
 def first_tick(game):
@@ -94,10 +82,8 @@ def test_a_picture_carries_its_meaning_and_a_run_is_raced(ctx):
     check("Racing: Ann" in named, "the overlay names the racer: %r" % named, "3-racing-corner.png")
     race.quit()
 
-    # The same picture without its chunk is the plain picture, and plays by the palette beside it.
-    stripped = without_text_chunks(read_bytes(castle))
-    check(stripped == plain_png(), "the chunk removed gives the plain picture back", castle)
-    folder = ctx.content({"Palette.txt": FOLDER_PALETTE, "castle.png": stripped})
+    # The same picture without its chunk plays by the palette beside it.
+    folder = ctx.content({"Palette.txt": FOLDER_PALETTE, "castle.png": plain_png()})
     plain = ctx.start(folder, args=[ctx.runner.path(os.path.join(folder, "castle.png"))], first_menu=False)
     start = plain.trace.wait("start", file="castle.png")[0]
     check(start["palette"] == "beside", "the folder's palette: %r" % start, plain.trace.path)

@@ -7,20 +7,19 @@
 
 #include "png_writer.h"
 
-// An iTXt chunk's body: keyword, compression flag and method, empty language
+// A whole iTXt chunk: keyword, compression flag and method, empty language
 // and translated keyword, then the text (zlib-compressed when asked).
-inline std::vector<unsigned char> TextChunkBody(const char* keyword, const std::string& text, bool compressed = false)
+inline std::vector<unsigned char> TextChunk(const char* keyword, const std::string& text, bool compressed = false)
 {
     std::vector<unsigned char> body(keyword, keyword + std::strlen(keyword));
     body.insert(body.end(), {0, (unsigned char)(compressed ? 1 : 0), 0, 0, 0});
-    if (!compressed) {
-        body.insert(body.end(), text.begin(), text.end());
-    } else {
-        const std::vector<unsigned char> packed =
-            CompressZlib((const unsigned char*)text.data(), text.size(), DEFLATE_FIXED_HUFFMAN);
-        body.insert(body.end(), packed.begin(), packed.end());
-    }
-    return body;
+    const std::vector<unsigned char> packed =
+        CompressZlib((const unsigned char*)text.data(), text.size(), DEFLATE_FIXED_HUFFMAN);
+    if (compressed) body.insert(body.end(), packed.begin(), packed.end());
+    else body.insert(body.end(), text.begin(), text.end());
+    std::vector<unsigned char> chunk;
+    PutChunk(chunk, "iTXt", body);
+    return chunk;
 }
 
 // `png` with `chunk` (length, type, body and CRC, whole) put right after IHDR.
@@ -28,11 +27,4 @@ inline std::vector<unsigned char> WithChunkAfterHeader(std::vector<unsigned char
 {
     png.insert(png.begin() + 8 + 25, chunk.begin(), chunk.end());
     return png;
-}
-
-inline std::vector<unsigned char> TextChunk(const char* keyword, const std::string& text, bool compressed = false)
-{
-    std::vector<unsigned char> chunk;
-    PutChunk(chunk, "iTXt", TextChunkBody(keyword, text, compressed));
-    return chunk;
 }

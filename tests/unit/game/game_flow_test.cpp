@@ -1456,16 +1456,11 @@ TEST_F(Flow, AnIdleMainMenuWalksTheLabyrinthByItself)
 // the solved screen; a picture without it is listed by its name.
 TEST_F(Flow, APictureToldItsOwnMeaningPlaysByIt)
 {
-    static const unsigned char GREYS[] = {'w', 0, 's', 80, 'g', 160, 'f', 240};
-    const std::vector<std::string> rows = {"wwwww", "wsfgw", "wwwww"};
-    std::vector<unsigned char> rgb;
-    for (const std::string& row : rows)
-        for (char cell : row)
-            for (size_t k = 0; k < sizeof GREYS; k += 2)
-                if (GREYS[k] == cell) rgb.insert(rgb.end(), 3, GREYS[k + 1]);
+    // "wwwww", "wsfgw", "wwwww" in the fixture's greys.
+    static const unsigned char GREYS[15] = {0, 0, 0, 0, 0, 0, 80, 240, 160, 0, 0, 0, 0, 0, 0};
     const std::string text = "Title: Own Way\nAuthor: Ann\nFacing: E\nPar: 42\nw0 0 0\ns80 80 80\nf160 160 160\ng240 240 240\n";
     WriteFileBytes((folder / "own.png").string().c_str(),
-                   WithChunkAfterHeader(EncodePng(RawImage{5, 3, 3, rgb.data()}), TextChunk("Quorvel", text)));
+                   WithChunkAfterHeader(EncodePng(RawImage{5, 3, 1, GREYS}), TextChunk("Quorvel", text)));
     AddMissingLabyrinth("own.png");
     AddLabyrinth("plain.bmp", {"wsfgw"});
 

@@ -20,18 +20,13 @@ std::vector<unsigned char> Picture()
     return EncodePng(RawImage{3, 1, 3, rgb});
 }
 
-std::vector<unsigned char> ChunkOfBody(const std::vector<unsigned char>& body)
-{
-    std::vector<unsigned char> chunk;
-    PutChunk(chunk, "iTXt", body);
-    return chunk;
-}
-
-// An iTXt body of the keyword, then `fields` (flag, method, language, translation) and the text.
-std::vector<unsigned char> Body(const std::string& fields, const std::string& text)
+// An iTXt chunk of the keyword, then `fields` (flag, method, language, translation) and the text.
+std::vector<unsigned char> RawChunk(const std::string& fields, const std::string& text)
 {
     const std::string body = std::string("Quorvel", 8) + fields + text;
-    return std::vector<unsigned char>(body.begin(), body.end());
+    std::vector<unsigned char> chunk;
+    PutChunk(chunk, "iTXt", std::vector<unsigned char>(body.begin(), body.end()));
+    return chunk;
 }
 
 TEST(PngText, TheChunkIsReadWholeOrNotAtAllWithItsReason)
@@ -59,12 +54,12 @@ TEST(PngText, TheChunkIsReadWholeOrNotAtAllWithItsReason)
         {"too long a chunk, judged by its length", WithChunkAfterHeader(plain, huge), PngTextProblem::TOO_LONG},
         {"inflates past 64 KiB", WithChunkAfterHeader(plain, TextChunk("Quorvel", std::string(70000, 'a'), true)),
          PngTextProblem::TOO_LONG},
-        {"compression flag 2", WithChunkAfterHeader(plain, ChunkOfBody(Body(std::string("\2\0\0\0", 4), "x"))), PngTextProblem::HEADER},
-        {"language tag without its end", WithChunkAfterHeader(plain, ChunkOfBody(Body(std::string("\0\0en", 4), ""))),
+        {"compression flag 2", WithChunkAfterHeader(plain, RawChunk(std::string("\2\0\0\0", 4), "x")), PngTextProblem::HEADER},
+        {"language tag without its end", WithChunkAfterHeader(plain, RawChunk(std::string("\0\0en", 4), "")),
          PngTextProblem::HEADER},
-        {"compression method 1", WithChunkAfterHeader(plain, ChunkOfBody(Body(std::string("\1\1\0\0", 4), "x"))),
+        {"compression method 1", WithChunkAfterHeader(plain, RawChunk(std::string("\1\1\0\0", 4), "x")),
          PngTextProblem::COMPRESSION_METHOD},
-        {"no zlib stream", WithChunkAfterHeader(plain, ChunkOfBody(Body(std::string("\1\0\0\0", 4), "xyz"))),
+        {"no zlib stream", WithChunkAfterHeader(plain, RawChunk(std::string("\1\0\0\0", 4), "xyz")),
          PngTextProblem::DAMAGED_STREAM},
         {"an overlong UTF-8 form", WithChunkAfterHeader(plain, TextChunk("Quorvel", "\xC0\x80")), PngTextProblem::NOT_UTF8},
         {"a NUL in the text", WithChunkAfterHeader(plain, TextChunk("Quorvel", std::string("a\0b", 3))),
