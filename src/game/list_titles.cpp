@@ -19,7 +19,7 @@ void TitleText(const LabyrinthMeta& meta, const char* name, char* text, size_t s
 
 static bool Known(const ListTitles& titles, const Records& records, uint32_t k)
 {
-    return k < titles.rows.size() && records.hashed[k] && titles.rows[k].hash != 0 &&
+    return k < titles.rows.size() && records.hashed[k] && titles.rows[k].read &&
            titles.rows[k].hash == records.labyrinthHashes[k];
 }
 
@@ -38,9 +38,11 @@ void ReadListTitles(ListTitles& titles, Records& records, const LabyrinthList& l
         LabyrinthMeta meta;
         uint64_t hash = 0;
         ListTitle& row = titles.rows[k];
+        row = ListTitle{};
+        row.read = true;   // an unreadable file is not tried again every frame: its hash stays 0
         if (!ReadPictureMeta(list.paths[k], meta, hash)) {
-            row = ListTitle{};
-            continue;   // HashLabyrinths will find it unreadable too
+            NoteLabyrinthHash(records, k, 0);
+            continue;
         }
         row.hash = hash;
         TitleText(meta, ListedName(list, settings, k), row.text, sizeof row.text);

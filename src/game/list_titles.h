@@ -11,7 +11,8 @@
 #include "labyrinth/labyrinth.h"
 
 struct ListTitle {
-    uint64_t hash = 0;            // of the file the text was read from; 0 not read
+    bool read = false;
+    uint64_t hash = 0;            // of the file the text was read from; 0 when it could not be
     char text[2 * META_TEXT_SIZE + 8] = {};   // "" when the picture names nothing
 };
 struct ListTitles {
