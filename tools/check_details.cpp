@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "colour_vision.h"
 #include "labyrinth/labyrinth.h"
 
 // A channel further off than this is a colour of its own, not a slip of the
@@ -134,4 +135,68 @@ void PrintUnreachable(const GridView& grid, int startRow, int startColumn)
     }
     std::printf("unreachable open cells: %zu, first at row %zu, column %zu\n", count, first / size_t(grid.width),
                 first % size_t(grid.width));
+}
+
+static const char* NameOfColourKind(char kind)
+{
+    return kind == 't' ? "tint" : NameOfKind(kind);
+}
+
+// The colours the grid uses, each once, in palette row order: wall, start and
+// goal by their letter, the palette's first floor entry as floor, any other
+// open colour as a tint.
+static std::vector<UsedColour> UsedColours(const GridView& grid, const Palette& palette, unsigned listedRows)
+{
+    size_t cells[MAX_PALETTE_ROWS] = {};
+    for (unsigned char row : grid.rows) ++cells[row];
+    const int plainRow = PlainFloorRow(palette, listedRows);
+    std::vector<UsedColour> used;
+    for (unsigned row = 0; row < MAX_PALETTE_ROWS; ++row) {
+        if (cells[row] == 0) continue;
+        const PaletteEntry& e = palette.entries[row];
+        const char kind = !IsPlainOpen(e.letter) ? e.letter : int(row) == plainRow ? '.' : 't';
+        used.push_back({uint32_t(e.red) << 16 | uint32_t(e.green) << 8 | e.blue, kind, cells[row]});
+    }
+    return used;
+}
+
+static void PrintColour(const UsedColour& colour)
+{
+    std::printf("%s %u %u %u", NameOfColourKind(colour.kind), unsigned(colour.rgb >> 16), unsigned((colour.rgb >> 8) & 0xFF),
+                unsigned(colour.rgb & 0xFF));
+}
+
+bool PrintColourVision(const GridView& grid, const Palette& palette, unsigned listedRows)
+{
+    std::printf("colour vision: protanopia, deuteranopia and tritanopia simulated (Machado, Oliveira and Fernandes "
+                "2009, full severity); too close under %.0f CIEDE2000\n",
+                TOO_CLOSE_CIEDE2000);
+    const std::vector<UsedColour> used = UsedColours(grid, palette, listedRows);
+    const std::vector<ClosePair> pairs = FindClosePairs(used);
+    for (const ClosePair& pair : pairs) {
+        std::printf("too close: ");
+        PrintColour(used[pair.first]);
+        std::printf(" and ");
+        PrintColour(used[pair.second]);
+        const char* separator = ": ";
+        for (int v = 0; v < VISION_COUNT; ++v) {
+            if (pair.difference[v] >= TOO_CLOSE_CIEDE2000) continue;
+            std::printf("%s%.1f with %s", separator, pair.difference[v], VisionName(Vision(v)));
+            separator = ", ";
+        }
+        // The colour of fewer cells is the one easier to paint over.
+        const size_t replaced = used[pair.first].cells < used[pair.second].cells ? pair.first : pair.second;
+        uint32_t suggestion = 0;
+        if (SuggestColour(used, replaced, suggestion))
+            std::printf("; try %s %u %u %u", NameOfColourKind(used[replaced].kind), unsigned(suggestion >> 16),
+                        unsigned((suggestion >> 8) & 0xFF), unsigned(suggestion & 0xFF));
+        else
+            std::printf("; no colour stands apart from all the others");
+        std::printf("\n");
+    }
+    if (pairs.empty())
+        std::printf("colour vision: every kind stands apart\n");
+    else
+        std::printf("colour vision: %zu %s too close\n", pairs.size(), pairs.size() == 1 ? "pair" : "pairs");
+    return pairs.empty();
 }

@@ -26,3 +26,8 @@ void PrintGridWithLegend(const GridView& grid, const Palette& palette, unsigned 
 void PrintUnlistedColour(const UnlistedColour& colour, const Palette& palette, unsigned listedRows);
 // Open cells the walk from the start used never reaches: how many, and the first.
 void PrintUnreachable(const GridView& grid, int startRow, int startColumn);
+// --colour-vision: each pair of used colours of different kinds (wall, floor,
+// start, goal, tint) that a player with protanopia, deuteranopia or
+// tritanopia (or full colour vision) could not tell apart, with a colour to
+// use instead. True when there is none.
+bool PrintColourVision(const GridView& grid, const Palette& palette, unsigned listedRows);

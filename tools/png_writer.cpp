@@ -214,15 +214,6 @@ void PutU16Le(std::vector<unsigned char>& out, unsigned value)
     out.push_back((unsigned char)(value >> 8));
 }
 
-void PutChunk(std::vector<unsigned char>& out, const char* type, const std::vector<unsigned char>& body)
-{
-    PutU32Be(out, uint32_t(body.size()));
-    size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), body.begin(), body.end());
-    PutU32Be(out, Crc32(out.data() + start, out.size() - start));
-}
-
 // Bytes in one packed row, or 0 when the image cannot be written.
 size_t PackedRowSize(const RawImage& image)
 {
@@ -232,6 +223,15 @@ size_t PackedRowSize(const RawImage& image)
 }
 
 }  // namespace
+
+void PutChunk(std::vector<unsigned char>& out, const char* type, const std::vector<unsigned char>& body)
+{
+    PutU32Be(out, uint32_t(body.size()));
+    size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), body.begin(), body.end());
+    PutU32Be(out, Crc32(out.data() + start, out.size() - start));
+}
 
 std::vector<unsigned char> CompressZlib(const unsigned char* data, size_t size, DeflateMode mode)
 {

@@ -22,6 +22,9 @@ enum DeflateMode {
 uint32_t Crc32(const unsigned char* data, size_t size, uint32_t crc = 0);
 uint32_t Adler32(const unsigned char* data, size_t size, uint32_t adler = 1);
 
+// One PNG chunk (length, type, body, CRC) at the end of `out`.
+void PutChunk(std::vector<unsigned char>& out, const char* type, const std::vector<unsigned char>& body);
+
 // A zlib stream (header, deflate blocks, Adler-32) holding `data`.
 std::vector<unsigned char> CompressZlib(const unsigned char* data, size_t size, DeflateMode mode);
 

@@ -14,7 +14,8 @@ static const char INFO_USAGE[] =
     "  Prints the reader that accepts IMAGE (PNG or BMP), its width, height,\n"
     "  components and GL format, then how the file is stored: for BMP the bits\n"
     "  per pixel, compression, colour table and row order; for PNG the colour\n"
-    "  type, bit depth, IDAT chunk count and interlacing. A refused file gets the\n"
+    "  type, bit depth, IDAT chunk count, interlacing and what its \"Quorvel\"\n"
+    "  chunk says (or why the game ignores it). A refused file gets the\n"
     "  game's reason on stderr and, when its header can be read, the same details.\n"
     "  Exit 0 done, 1 image refused, 2 usage error.\n";
 static const char DECODE_USAGE[] =
@@ -116,6 +117,7 @@ int RunInfo(int argc, char** argv)
                 int(image.height), unsigned(image.components), FormatName(image.format));
     FreeImage(image);
     DescribeEncoding(argv[1], false);
+    PrintPictureMeta(argv[1]);
     return 0;
 }
 

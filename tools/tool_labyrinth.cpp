@@ -16,6 +16,7 @@
 #include "image/image_data.h"
 #include "image/image_reader.h"
 #include "labyrinth/labyrinth.h"
+#include "labyrinth/labyrinth_meta.h"
 #include "labyrinth/route.h"
 #include "platform/platform.h"
 #include "check_details.h"
@@ -24,11 +25,12 @@
 #include "tool_grid.h"
 
 static const char CHECK_HELP[] =
-    "usage: quorvel-tool check LABYRINTH [--palette FILE]\n"
+    "usage: quorvel-tool check LABYRINTH [--palette FILE] [--colour-vision]\n"
     "\n"
     "Loads LABYRINTH (PNG or BMP) with the palette FILE exactly as the game does\n"
     "(default: the \"Palette.txt\" beside LABYRINTH, else the one in the current\n"
-    "folder, else the game's own beside quorvel-tool). Says first which kinds are\n"
+    "folder, else the game's own beside quorvel-tool); a PNG that carries its own\n"
+    "palette lines (see embed) is read with those. Says first which kinds are\n"
     "missing (no start cell, no goal cell), then prints the grid, top row first,\n"
     "one character per cell: '#' wall (kind \"w\"), 'S' start, 'G' goal, '.' the\n"
     "palette's first floor entry, and letters a to z ('+' beyond) for other\n"
@@ -38,9 +40,19 @@ static const char CHECK_HELP[] =
     "palette does not list with their cell counts, first cell and, when within 8\n"
     "on every channel, the palette entry they nearly match, whether a goal cell\n"
     "can be reached from that start (through cell edges, never between two walls\n"
-    "that meet only at a corner), and how many open cells cannot be.\n"
+    "that meet only at a corner), and how many open cells cannot be. For a PNG\n"
+    "that carries a \"Quorvel\" chunk, the line \"palette:\" names the palette used\n"
+    "(and \"Quorvel chunk ignored:\" says why one is not believed).\n"
+    "\n"
+    "--colour-vision simulates protanopia, deuteranopia and tritanopia (Machado,\n"
+    "Oliveira and Fernandes 2009, full severity) and names each pair of used\n"
+    "colours of different kinds (wall, floor, start, goal, tint: a floor colour\n"
+    "other than the palette's first) whose CIEDE2000 difference, as such a player\n"
+    "or one with full colour vision sees them, is under 20, with a colour to use\n"
+    "instead of the one with fewer cells.\n"
     "\n"
     "Exit codes: 0 playable; 2 loads but is not playable (the reason is printed);\n"
+    "3 playable, but colours too close for colour-blind players (--colour-vision);\n"
     "1 cannot be loaded (palette missing or without a valid line, image unreadable)\n"
     "or wrong arguments.\n";
 
@@ -93,7 +105,7 @@ static bool IsHelp(const char* argument)
 // the picture, else its own, which is the current folder's where the game is
 // started and otherwise the one beside this program (the tool ships beside
 // the game). "Palette.txt" when there is none, so a refusal names it.
-static std::string GamesPalette(const char* picture)
+std::string GamesPalette(const char* picture)
 {
     std::vector<std::string> places = {std::string(picture, FolderPartLength(picture)) + "Palette.txt",
                                        "Palette.txt"};
@@ -257,17 +269,34 @@ static int ReportCheck(const GridView& grid, const CheckSummary& summary, const 
     return 2;
 }
 
+// For a picture that carries a chunk: which palette gave the colours their
+// meaning, or why the chunk was not believed. A picture without one reads as
+// it always did.
+static void PrintPaletteUsed(const char* palettePath)
+{
+    const LabyrinthMeta& meta = labyrinth.meta;
+    if (meta.ignored.problem != MetaProblem::NONE)
+        std::printf("Quorvel chunk ignored: %s\n", MetaRefusalText(meta.ignored));
+    if (meta.paletteRows > 0)
+        std::printf("palette: the picture's own, %u %s\n", meta.paletteRows, meta.paletteRows == 1 ? "entry" : "entries");
+    else if (meta.present || meta.ignored.problem != MetaProblem::NONE)
+        std::printf("palette: %s\n", palettePath);
+}
+
 int RunCheck(int argc, char** argv)
 {
     const char* imagePath = nullptr;
     const char* palettePath = nullptr;
+    bool colourVision = false;
     for (int i = 1; i < argc; ++i) {
         if (IsHelp(argv[i])) {
             std::fputs(CHECK_HELP, stdout);
             return 0;
         }
         if (TakeOption(argc, argv, i, "--palette", palettePath)) continue;
-        if (argv[i][0] != '-' && !imagePath) {
+        if (std::strcmp(argv[i], "--colour-vision") == 0) {
+            colourVision = true;
+        } else if (argv[i][0] != '-' && !imagePath) {
             imagePath = argv[i];
         } else {
             std::fprintf(stderr, "quorvel-tool check: unexpected argument '%s'\n\n%s", argv[i], CHECK_HELP);
@@ -296,16 +325,19 @@ int RunCheck(int argc, char** argv)
     }
     GridView grid = ViewOfLoadedGrid();
     ReleaseLabyrinth(labyrinth);
-    unsigned listedRows = 0;
+    const unsigned listedRows = labyrinth.listedRows;
     std::vector<UnlistedColour> unlisted;
-    // Read again only to tell the file's rows from appended ones; the grid is already built.
-    if (!ReadPaletteFile(labyrinth.palette, palettePath, listedRows) || !FindUnlistedColours(imagePath, listedRows, unlisted)) {
-        std::fprintf(stderr, "quorvel-tool: %s or %s changed while being read\n", imagePath, palettePath);
+    if (!FindUnlistedColours(imagePath, listedRows, unlisted)) {
+        std::fprintf(stderr, "quorvel-tool: %s changed while being read\n", imagePath);
         return 1;
     }
     PrintMissingKinds(grid);
     PrintGridWithLegend(grid, labyrinth.palette, listedRows);
-    return ReportCheck(grid, Summarise(grid), unlisted, listedRows);
+    PrintPaletteUsed(palettePath);
+    const int code = ReportCheck(grid, Summarise(grid), unlisted, listedRows);
+    if (!colourVision) return code;
+    const bool apart = PrintColourVision(grid, labyrinth.palette, listedRows);
+    return code == 0 && !apart ? 3 : code;
 }
 
 // ---------------------------------------------------------------------------

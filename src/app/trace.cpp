@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "game/game_flow.h"
 #include "platform/platform.h"
@@ -76,6 +77,14 @@ static const char* TimeText(uint32_t ms, char (&text)[16])
     return text;
 }
 
+// Where the labyrinth played took its colours' meaning from: its picture,
+// the Palette.txt beside a picture from elsewhere, or the game's.
+static const char* PaletteOrigin(const Game& game)
+{
+    if (game.labyrinth.meta.paletteRows > 0) return "picture";
+    return std::strcmp(game.flow.source.palette, "Palette.txt") == 0 ? "game" : "beside";
+}
+
 void TraceEvents(Game& game)
 {
     if (!TraceOpen()) return;
@@ -84,8 +93,13 @@ void TraceEvents(Game& game)
     if (flow.labyrinthStarts != traced.starts) {
         traced.starts = flow.labyrinthStarts;
         SettlePar(flow.run);
-        Trace("start file=%s cells=%dx%d par_ms=%s", SourceName(flow.source), int(game.labyrinth.grid.width),
-              int(game.labyrinth.grid.height), TimeText(flow.run.parMs, time));
+        // A picture's chunk that was not believed is named by why.
+        const MetaRefusal& ignored = game.labyrinth.meta.ignored;
+        Trace("start file=%s cells=%dx%d par_ms=%s palette=%s ghost=%s%s%s", SourceName(flow.source),
+              int(game.labyrinth.grid.width), int(game.labyrinth.grid.height), TimeText(flow.run.parMs, time),
+              PaletteOrigin(game), GhostShown(game) ? "on" : "off",
+              ignored.problem != MetaProblem::NONE ? " ignored=" : "",
+              ignored.problem != MetaProblem::NONE ? MetaRefusalWord(ignored) : "");
     }
     if (flow.labyrinthReloads != traced.reloads) {
         traced.reloads = flow.labyrinthReloads;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "game/options_page.h"
+#include "game/race.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 
@@ -21,6 +22,7 @@ void ResetGameState(Game& game)
     game.player = Player{};
     game.mouse = MouseLook{};
     game.labyrinthList.count = 0;
+    game.listTitles = ListTitles{};
     game.labyrinth.palette = Palette{};
     game.records.table.count = 0;
     ForgetLabyrinthHashes(game.records);
@@ -61,6 +63,7 @@ bool StartListedLabyrinth(Game& game, uint32_t index)
 
 bool StartOutsideLabyrinth(Game& game, const char* path)
 {
+    if (IsReplayFile(path)) return StartRace(game, path);
     LabyrinthSource source;
     if (!SourceFromPath(path, source)) {
         std::snprintf(game.flow.message.text, sizeof game.flow.message.text,
@@ -289,8 +292,12 @@ void HandleFlowKeys(Game& game)
     else if (flow.screen == SCREEN_KEYS)
         HandleKeyPageKeys(game);
     CarryOut(game, choice);
-    // The best times beside the names need the shown files' hashes.
-    if (flow.screen == SCREEN_LIST) HashLabyrinths(game.records, game.labyrinthList, flow.menu.listScroll, LIST_ROWS);
+    // The names of the rows shown and their best times need the files' titles and hashes.
+    if (flow.screen == SCREEN_LIST) {
+        ReadListTitles(game.listTitles, game.records, game.labyrinthList, game.settings, flow.menu.listScroll,
+                       LIST_ROWS);
+        HashLabyrinths(game.records, game.labyrinthList, flow.menu.listScroll, LIST_ROWS);
+    }
 }
 
 // Walks the current labyrinth, or the first, along its shortest route, as a

@@ -15,7 +15,8 @@ void HandleFlowKeys(Game& game);
 // One that cannot be played changes nothing and says why in the menu.
 bool StartLabyrinth(Game& game, const LabyrinthSource& source);
 bool StartListedLabyrinth(Game& game, uint32_t index);
-// The picture at `path`, with the Palette.txt beside it when there is one.
+// The picture at `path`, with the Palette.txt beside it when there is one;
+// a replay there is raced (race.h).
 bool StartOutsideLabyrinth(Game& game, const char* path);
 
 // The ticks due this frame of play; a run that reaches its goal or ends is

@@ -10,6 +10,7 @@
 #include "game/file_watch.h"
 #include "game/labyrinth_source.h"
 #include "game/input.h"
+#include "game/list_titles.h"
 #include "game/movement.h"
 #include "game/options.h"
 #include "game/pad.h"
@@ -50,11 +51,15 @@ struct MenuState {
 };
 
 // The best run's ghost beside the player's: where it stood at the same
-// moment of its own run. No ticks without a best run.
+// moment of its own run. No ticks without a best run. A race shows
+// someone's run instead, whatever the options say of the ghost.
+const unsigned RACER_NAME_SIZE = 128;
 struct GhostState {
     Replay best;
     Player pose;
     uint32_t tick = 0;
+    bool racing = false;
+    char racer[RACER_NAME_SIZE] = {};   // the runner's name, or the replay file's
 };
 
 // H in play: the next cells of the shortest route, on the map until the run
@@ -160,6 +165,7 @@ struct Game {
     Player player;               // movement.cpp and the game flow's starts
     MouseLook mouse;             // movement.cpp
     LabyrinthList labyrinthList; // found at start-up and on F5 in the menus
+    ListTitles listTitles;       // list_titles.cpp: the titles pictures give their rows
     Labyrinth labyrinth;         // the one being played, replaced by each successful load
     Records records;             // records.cpp
     WalkedMap map;               // walked_map.cpp

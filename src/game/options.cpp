@@ -99,6 +99,15 @@ bool ParseKeys(char* text, unsigned (&codes)[KEYS_PER_ACTION])
     return true;
 }
 
+// What a replay can carry: up to 63 bytes, none of them a control character.
+bool IsRunnerName(const char* value)
+{
+    const size_t length = std::strlen(value);
+    for (size_t k = 0; k < length; ++k)
+        if ((unsigned char)value[k] < 0x20 || value[k] == 0x7F) return false;
+    return length < RUNNER_NAME_SIZE;
+}
+
 void ApplyOptionsLine(Options& o, const char* line)
 {
     char value[TEXT_LINE_SIZE];
@@ -123,6 +132,7 @@ void ApplyOptionsLine(Options& o, const char* line)
         o.volume = uint32_t(number);
     if (SplitLine(line, "GoalBeacon", value)) ParseFlag(value, o.goalBeacon);
     if (SplitLine(line, "SoundInBackground", value)) ParseFlag(value, o.soundInBackground);
+    if (SplitLine(line, "Name", value) && IsRunnerName(value)) std::memcpy(o.name, value, std::strlen(value) + 1);
     if (SplitLine(line, "TextSize", value)) {
         for (unsigned k = 0; k < sizeof TEXT_SIZE_NAMES / sizeof TEXT_SIZE_NAMES[0]; ++k)
             if (std::strcmp(value, TEXT_SIZE_NAMES[k]) == 0) o.textSize = TextSize(k);
@@ -192,6 +202,8 @@ bool WriteOptionsText(FILE* file, const void* context)
             std::fprintf(file, "%s =%s%s\r\n", ACTION_NAMES[action], name ? " " : "", name ? name : "");
         }
     }
+    // A section of its own, only once there is a name: a file without one stays as it was.
+    if (o.name[0] != '\0') std::fprintf(file, "[Player]\r\nName = %s\r\n", o.name);
     return std::ferror(file) == 0;
 }
 
@@ -301,7 +313,8 @@ bool SameOptions(const Options& a, const Options& b)
            std::memcmp(a.bindings.keys, b.bindings.keys, sizeof a.bindings.keys) == 0 &&
            a.fieldOfView == b.fieldOfView && a.keepAspect == b.keepAspect && a.vsync == b.vsync &&
            a.frameLimit == b.frameLimit && a.textSize == b.textSize && a.ghost == b.ghost && a.volume == b.volume &&
-           a.goalBeacon == b.goalBeacon && a.soundInBackground == b.soundInBackground && !PadOptionsDiffer(a, b);
+           a.goalBeacon == b.goalBeacon && a.soundInBackground == b.soundInBackground && !PadOptionsDiffer(a, b) &&
+           std::strcmp(a.name, b.name) == 0;
 }
 
 WriteRefusal KeepOptions(const Options& options, Options& asRead, const char* path)

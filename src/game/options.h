@@ -22,6 +22,7 @@ const uint32_t MIN_PAD_LOOK_SPEED = 30;      // degrees a second at full push
 const uint32_t MAX_PAD_LOOK_SPEED = 720;
 const uint32_t MIN_PAD_DEAD_ZONE = 50;       // percent of the sticks' standard dead zones
 const uint32_t MAX_PAD_DEAD_ZONE = 200;
+const unsigned RUNNER_NAME_SIZE = 64;        // bytes, NUL included
 
 struct Options {
     double mouseSensitivity = 0.15;
@@ -42,6 +43,7 @@ struct Options {
     uint32_t padLookSpeed = 180;     // the right stick pushed fully, in degrees a second
     bool padInvertLook = false;      // the right stick pushed up looks down
     uint32_t padDeadZone = 100;      // percent of XInput's documented zones
+    char name[RUNNER_NAME_SIZE] = {};  // the runner named in the replays of this player's runs; "" none
 };
 
 void ReadOptions(Options& options, const char* path);

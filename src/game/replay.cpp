@@ -12,7 +12,7 @@
 namespace {
 
 const unsigned char MAGIC[4] = {'Q', 'R', 'P', '1'};
-const unsigned char PAD_MAGIC[4] = {'Q', 'R', 'P', '2'};
+const unsigned char SECOND_MAGIC[4] = {'Q', 'R', 'P', '2'};   // a runner's name, a pad's sticks
 const size_t HEADER_SIZE = 4 + 8 + 4 + 4;
 const unsigned char NEW_SENSITIVITY = 0x80;
 const unsigned char PAD_STICKS = 0x40;
@@ -112,6 +112,18 @@ struct Reader {
     }
 };
 
+// A name of up to 63 bytes, no control character among them.
+bool ReadRunner(Reader& in, char (&runner)[RUNNER_NAME_SIZE])
+{
+    const size_t length = size_t(in.Little(1));
+    if (!in.ok || length >= RUNNER_NAME_SIZE || size_t(in.end - in.p) < length) return false;
+    for (size_t k = 0; k < length; ++k)
+        if (in.p[k] < 0x20 || in.p[k] == 0x7F) return false;
+    std::memcpy(runner, in.p, length);
+    runner[length] = '\0';
+    in.p += length;
+    return true;
+}
 
 bool SameInput(const TickInput& a, const TickInput& b)
 {
@@ -189,10 +201,18 @@ void EncodeReplay(const Replay& replay, std::vector<unsigned char>& bytes)
 {
     bool withPad = false;
     for (const TickInput& input : replay.ticks) withPad = withPad || UsesSticks(input);
-    bytes.assign(withPad ? PAD_MAGIC : MAGIC, (withPad ? PAD_MAGIC : MAGIC) + 4);
+    const void* nameEnd = std::memchr(replay.runner, '\0', RUNNER_NAME_SIZE);
+    const size_t nameLength = nameEnd ? size_t(static_cast<const char*>(nameEnd) - replay.runner) : 0;
+    const bool second = withPad || nameLength > 0;
+    const unsigned char* magic = second ? SECOND_MAGIC : MAGIC;
+    bytes.assign(magic, magic + 4);
     PutLittle(bytes, replay.labyrinthHash, 8);
     PutLittle(bytes, replay.speedLimitMs, 4);
     PutLittle(bytes, replay.ticks.size(), 4);
+    if (second) {
+        bytes.push_back((unsigned char)nameLength);
+        bytes.insert(bytes.end(), replay.runner, replay.runner + nameLength);
+    }
     double sensitivity = 0.0;   // none yet: the first run always says its own
     double lookRate = 0.0;
     for (size_t k = 0; k < replay.ticks.size();) {
@@ -222,11 +242,10 @@ void EncodeReplay(const Replay& replay, std::vector<unsigned char>& bytes)
 // memory they take. Only the encoder's own form is taken (runs as long as
 // they go, a sensitivity said only when it changes), so a replay read is
 // written back byte for byte.
-static bool ReadRuns(Reader in, uint32_t count, bool withPad, std::vector<TickInput>* ticks)
+static bool ReadRuns(Reader in, uint32_t count, bool withPad, bool& sticks, std::vector<TickInput>* ticks)
 {
     double sensitivity = 0.0;
     double lookRate = 0.0;
-    bool sticks = false;
     const unsigned char allowed = NEW_SENSITIVITY | MOVEMENT_BITS | (withPad ? PAD_STICKS : 0);
     uint32_t read = 0;
     TickInput previous = {};
@@ -250,14 +269,14 @@ static bool ReadRuns(Reader in, uint32_t count, bool withPad, std::vector<TickIn
         if (ticks) ticks->insert(ticks->end(), same, input);
         read += same;
     }
-    return in.ok && in.p == in.end && sticks == withPad;   // a "QRP2" without a pad is written as "QRP1"
+    return in.ok && in.p == in.end;
 }
 
 ReplayRefusal DecodeReplay(const unsigned char* data, size_t size, Replay& replay)
 {
     if (!data || size < 4) return ReplayRefusal::NOT_A_REPLAY;
-    const bool withPad = std::memcmp(data, PAD_MAGIC, 4) == 0;
-    if (!withPad && std::memcmp(data, MAGIC, 4) != 0) return ReplayRefusal::NOT_A_REPLAY;
+    const bool second = std::memcmp(data, SECOND_MAGIC, 4) == 0;
+    if (!second && std::memcmp(data, MAGIC, 4) != 0) return ReplayRefusal::NOT_A_REPLAY;
     if (size < HEADER_SIZE + 4) return ReplayRefusal::DAMAGED;
     const size_t body = size - 4;
     if (Checksum(data, body) != uint32_t(GetLittle(data + body, 4))) return ReplayRefusal::DAMAGED;
@@ -266,13 +285,16 @@ ReplayRefusal DecodeReplay(const unsigned char* data, size_t size, Replay& repla
     read.labyrinthHash = in.Little(8);
     read.speedLimitMs = uint32_t(in.Little(4));
     const uint32_t count = uint32_t(in.Little(4));
-    if (count > MAX_REPLAY_TICKS || !ReadRuns(in, count, withPad, nullptr)) return ReplayRefusal::DAMAGED;
+    if (count > MAX_REPLAY_TICKS || (second && !ReadRunner(in, read.runner))) return ReplayRefusal::DAMAGED;
+    bool sticks = false;
+    if (!ReadRuns(in, count, second, sticks, nullptr)) return ReplayRefusal::DAMAGED;
+    if (second && !sticks && read.runner[0] == '\0') return ReplayRefusal::DAMAGED;   // written as "QRP1"
     try {
         read.ticks.reserve(count);
     } catch (const std::bad_alloc&) {
         return ReplayRefusal::TOO_LONG;
     }
-    ReadRuns(in, count, withPad, &read.ticks);   // the walk that went through above, now kept
+    ReadRuns(in, count, second, sticks, &read.ticks);   // the walk that went through above, now kept
     replay = std::move(read);
     return ReplayRefusal::NONE;
 }

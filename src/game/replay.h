@@ -9,11 +9,13 @@
 // 8-byte double follows), the mouse's x and y travel as zigzag varints — and
 // last a 4-byte FNV-1a of everything before it.
 //
-// "QRP2" is the same with a pad: bit 6 of a run's movement byte says a pad's
-// sticks follow the mouse's travel, as a byte (bit 0: the look's degrees a
-// tick changed, its 8-byte double follows) and walk, strafe, look right and
-// look down as zigzag varints. A run without the pad is written as "QRP1",
-// so older games read it as they always did; both are read.
+// "QRP2" is the same with two things a "QRP1" cannot say. After the tick
+// count, the runner's name: a byte of its length (0 for none), then its
+// bytes. And a pad: bit 6 of a run's movement byte says a pad's sticks follow
+// the mouse's travel, as a byte (bit 0: the look's degrees a tick changed,
+// its 8-byte double follows) and walk, strafe, look right and look down as
+// zigzag varints. A run with neither is written as "QRP1", so older games
+// read it as they always did; both are read.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +31,7 @@ struct Replay {
     uint64_t labyrinthHash = 0;
     uint32_t speedLimitMs = 0;
     std::vector<TickInput> ticks;
+    char runner[RUNNER_NAME_SIZE] = {};   // who ran it (Options.ini's Name); "" unnamed
 };
 
 enum class ReplayRefusal : uint8_t {
@@ -41,6 +44,7 @@ enum class ReplayRefusal : uint8_t {
 };
 const char* ReplayRefusalText(ReplayRefusal refusal);
 
+// An unnamed run as "QRP1", byte for byte as before names; a named one as "QRP2".
 void EncodeReplay(const Replay& replay, std::vector<unsigned char>& bytes);
 ReplayRefusal DecodeReplay(const unsigned char* data, size_t size, Replay& replay);
 // Through a temporary file and a rename; any old file stays whole when it cannot.

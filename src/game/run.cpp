@@ -11,6 +11,12 @@ void SayNotLoaded(FlowState& flow, const KeyState& keys, const char* name, const
     std::memcpy(flow.message.keysUnder, keys.held, sizeof flow.message.keysUnder);
 }
 
+const char* PlayedName(const Game& game)
+{
+    const char* title = game.labyrinth.meta.title;
+    return title[0] != '\0' ? title : SourceName(game.flow.source);
+}
+
 // The source's labyrinth into `next`, with where the player would start.
 static LabyrinthRefusal ReadPlayable(const LabyrinthSource& source, Labyrinth& next, int32_t& row, int32_t& column)
 {
@@ -23,14 +29,31 @@ static LabyrinthRefusal ReadPlayable(const LabyrinthSource& source, Labyrinth& n
     return {};
 }
 
+// The heading a run starts with: as the picture tells, north (up the
+// picture) without a word. Headings grow turning left.
+static float StartYaw(const Labyrinth& labyrinth)
+{
+    switch (labyrinth.meta.facing) {
+    case FACING_EAST: return -90.0f;
+    case FACING_SOUTH: return 180.0f;
+    case FACING_WEST: return 90.0f;
+    default: return 0.0f;
+    }
+}
+
 // What every grid brings as it becomes the one played: its par from the
-// start, the hash of its picture as read (an edited picture is a new
-// labyrinth for the records) and an empty map.
+// start (or as its picture tells it), the hash of its picture as read (an
+// edited picture is a new labyrinth for the records) and an empty map.
 static void AdoptGrid(Game& game, Labyrinth& next, int32_t startRow, int32_t startColumn)
 {
     FlowState& flow = game.flow;
-    flow.run.parSearch.Start(next, startRow, startColumn, game.settings.speedLimitMs);
     flow.run.parMs = NO_TIME;
+    if (next.meta.parSeconds != NO_PAR_GIVEN) {
+        flow.run.parSearch = ParSearch{};   // no search: its answer would replace the picture's
+        flow.run.parMs = next.meta.parSeconds * 1000u;
+    } else {
+        flow.run.parSearch.Start(next, startRow, startColumn, game.settings.speedLimitMs);
+    }
     AdoptLabyrinth(game.labyrinth, next);
     flow.source.hash = game.labyrinth.pictureHash;
     if (flow.source.listed) NoteLabyrinthHash(game.records, flow.source.listIndex, flow.source.hash);
@@ -62,10 +85,11 @@ LabyrinthRefusal StartRun(Game& game, const LabyrinthSource& source)
     AdoptGrid(game, next, row, column);
     StartWatch(run.files, picture, palette);
     flow.labyrinthStarts += 1;
-    game.player = Player{float(column), float(row), 0.0f, 0.0f};
+    game.player = Player{float(column), float(row), StartYaw(game.labyrinth), 0.0f};
     NoteCellUnderPlayer(game);
     RecentreMouse(game.mouse);
     run.recording.speedLimitMs = game.settings.speedLimitMs;
+    std::memcpy(run.recording.runner, game.options.name, sizeof run.recording.runner);
     run.recording.labyrinthHash = flow.source.hash;
     run.recordingKept = flow.source.hash != 0;
     // The best run of this labyrinth, to run beside this one.
@@ -93,7 +117,7 @@ LabyrinthRefusal ReloadRun(Game& game)
                                   KindAt(next, row, column) != CELL_WALL;
     AdoptGrid(game, next, startRow, startColumn);
     if (!standsOnOpenCell) {
-        player = Player{float(startColumn), float(startRow), 0.0f, 0.0f};
+        player = Player{float(startColumn), float(startRow), StartYaw(game.labyrinth), 0.0f};
     } else if (CollidesWithWall(game.labyrinth, player.playerZ, player.playerX)) {
         player.playerX = float(column);
         player.playerZ = float(row);
@@ -107,7 +131,10 @@ LabyrinthRefusal ReloadRun(Game& game)
     flow.labyrinthReloads += 1;
     run.recordingKept = false;   // the run no longer follows from the start it recorded
     // A best run of other walls would walk through the new ones.
-    if (flow.source.hash != run.ghost.best.labyrinthHash) run.ghost.best.ticks.clear();
+    if (flow.source.hash != run.ghost.best.labyrinthHash) {
+        run.ghost.best.ticks.clear();
+        run.ghost.racing = false;
+    }
     run.hint.cells.clear();
     return {};
 }

@@ -18,6 +18,10 @@ LabyrinthRefusal StartRun(Game& game, const LabyrinthSource& source);
 // start. A file that no longer loads leaves the old grid in play.
 LabyrinthRefusal ReloadRun(Game& game);
 
+// The labyrinth's name on the solved screen: the title its picture gives it,
+// else its file's name.
+const char* PlayedName(const Game& game);
+
 // Says in the menu (or over the scene) why the labyrinth named could not be
 // played; it stays until a key goes down that was not held as it appeared.
 void SayNotLoaded(FlowState& flow, const KeyState& keys, const char* name, const char* reason);

@@ -53,7 +53,8 @@ void AdvanceGhost(RunState& run, const Labyrinth& labyrinth, uint32_t speedLimit
 
 bool GhostShown(const Game& game)
 {
-    return game.options.ghost && !game.flow.watching.active && !game.flow.run.ghost.best.ticks.empty();
+    const GhostState& ghost = game.flow.run.ghost;
+    return (game.options.ghost || ghost.racing) && !game.flow.watching.active && !ghost.best.ticks.empty();
 }
 
 bool HintShown(const Game& game)

@@ -5,9 +5,6 @@
 #include "image/bmp_reader.h"
 #include "image/png_decoder.h"
 
-// The PNG decoder takes 32-bit sizes; no BMP the game accepts comes near it.
-static const size_t MAX_IMAGE_FILE_BYTES = 0xFFFFFFFFu;
-
 static bool HasUsablePixels(const ImageData& image)
 {
     return image.pixels && image.width > 0 && image.height > 0 && image.components >= 1 &&
@@ -16,14 +13,10 @@ static bool HasUsablePixels(const ImageData& image)
 
 // With a sink, the rows go there and `out` is not filled. Each reader checks its own
 // signature first and refuses foreign bytes untouched, so each is simply offered the file.
-static ImageRefusal ReadImageTo(ImageData& out, ImageRowSink* sink, const char* path, const char** readerName,
-                                uint64_t* pictureHash)
+static ImageRefusal DecodeImageTo(ImageData& out, ImageRowSink* sink, const unsigned char* data, size_t size,
+                                  const char** readerName)
 {
-    unsigned char* data = nullptr;
-    size_t size = 0;
-    if (!ReadImageFile(path, MAX_IMAGE_FILE_BYTES, data, size)) return ImageRefusal::CANNOT_OPEN;
-    if (pictureHash) *pictureHash = FinishPictureHash(HashMoreBytes(PICTURE_HASH_START, data, size));
-
+    if (size > MAX_IMAGE_FILE_BYTES) return ImageRefusal::TOO_LARGE;
     ImageData read = {};
     const char* reader = "PNG";
     ImageRefusal refusal = sink ? DecodePngRows(data, uint32_t(size), *sink) : DecodePng(read, data, uint32_t(size));
@@ -35,7 +28,6 @@ static ImageRefusal ReadImageTo(ImageData& out, ImageRowSink* sink, const char* 
             refusal = ImageRefusal::NOT_AN_IMAGE;
         }
     }
-    delete[] data;
     if (reader && readerName) *readerName = reader;
     // What went to a sink its reader's header checks vouched for; a record is checked here.
     if (refusal == ImageRefusal::NONE && !sink && !HasUsablePixels(read)) {
@@ -44,6 +36,29 @@ static ImageRefusal ReadImageTo(ImageData& out, ImageRowSink* sink, const char* 
     }
     if (refusal == ImageRefusal::NONE && !sink) out = read;
     return refusal;
+}
+
+static ImageRefusal ReadImageTo(ImageData& out, ImageRowSink* sink, const char* path, const char** readerName,
+                                uint64_t* pictureHash)
+{
+    unsigned char* data = nullptr;
+    size_t size = 0;
+    if (!ReadImageFile(path, MAX_IMAGE_FILE_BYTES, data, size)) return ImageRefusal::CANNOT_OPEN;
+    if (pictureHash) *pictureHash = FinishPictureHash(HashMoreBytes(PICTURE_HASH_START, data, size));
+    const ImageRefusal refusal = DecodeImageTo(out, sink, data, size, readerName);
+    delete[] data;
+    return refusal;
+}
+
+ImageRefusal DecodeImage(ImageData& out, const unsigned char* data, size_t size, const char** readerName)
+{
+    return DecodeImageTo(out, nullptr, data, size, readerName);
+}
+
+ImageRefusal DecodeImageRows(const unsigned char* data, size_t size, ImageRowSink& sink)
+{
+    ImageData unused = {};
+    return DecodeImageTo(unused, &sink, data, size, nullptr);
 }
 
 ImageRefusal ReadImage(ImageData& out, const char* path, const char** readerName)

@@ -19,6 +19,13 @@ ImageRefusal ReadImage(ImageData& out, const char* path, const char** readerName
 // the PictureHash of the bytes read, whatever the readers made of them.
 ImageRefusal ReadImageRows(const char* path, ImageRowSink& sink, uint64_t* pictureHash = nullptr);
 
+// The same two for a file already read whole (by ReadImageFile, up to
+// MAX_IMAGE_FILE_BYTES), for a caller that looks at its bytes for more than
+// the pixels.
+const size_t MAX_IMAGE_FILE_BYTES = 0xFFFFFFFFu;   // the PNG decoder takes 32-bit sizes
+ImageRefusal DecodeImage(ImageData& out, const unsigned char* data, size_t size, const char** readerName = nullptr);
+ImageRefusal DecodeImageRows(const unsigned char* data, size_t size, ImageRowSink& sink);
+
 // A picture's content hash: 64-bit FNV-1a of its file's bytes, never 0 (0 stands
 // for none). The records and replays name a labyrinth by it, so an edited picture
 // is a new labyrinth and a renamed one keeps its own. Fed in pieces, from

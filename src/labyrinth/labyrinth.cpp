@@ -33,7 +33,7 @@ static bool ParsePaletteNumber(const char*& text, uint8_t& value)
 }
 
 // "%c%u %u %u": the very first character is the kind, blank or not.
-static bool ParsePaletteLine(const char* line, PaletteEntry& entry)
+bool ParsePaletteLine(const char* line, PaletteEntry& entry)
 {
     if (line[0] == '\0') return false;
     PaletteEntry parsed;
@@ -519,24 +519,15 @@ const char* LabyrinthRefusalText(const LabyrinthRefusal& refusal)
     return "cannot be read";
 }
 
-LabyrinthRefusal ReadLabyrinth(const char* imagePath, const char* palettePath, Labyrinth& candidate)
+// The picture's cells into `candidate`, whose palette holds `rowCount` rows.
+static LabyrinthRefusal ConvertPicture(const unsigned char* data, size_t size, unsigned rowCount, Labyrinth& candidate)
 {
-    // Rows beyond those the file and the image fill are never looked at: every
-    // cell names a row this load wrote.
-    candidate.palette = Palette{};
-    candidate.grid = LabyrinthGrid{0, 0, nullptr};
-    candidate.pictureHash = 0;
-    unsigned rowCount = 0;
-    if (!ReadPaletteInto(candidate.palette, palettePath, rowCount)) return {LabyrinthProblem::PALETTE_CANNOT_OPEN};
-    if (rowCount == 0) return {LabyrinthProblem::PALETTE_EMPTY};
-
     CellConverter converter(candidate.palette, rowCount);
-    uint64_t hash = 0;
-    ImageRefusal refusal = imagePath ? ReadImageRows(imagePath, converter, &hash) : ImageRefusal::CANNOT_OPEN;
+    ImageRefusal refusal = DecodeImageRows(data, size, converter);
     bool read = refusal == ImageRefusal::NONE;
     if (read && !converter.Finish()) {
         ImageData image = {};
-        refusal = ReadImage(image, imagePath);
+        refusal = DecodeImage(image, data, size);
         read = refusal == ImageRefusal::NONE && SendImageRows(image, converter) && converter.Finish();
         FreeImage(image);
     }
@@ -546,8 +537,39 @@ LabyrinthRefusal ReadLabyrinth(const char* imagePath, const char* palettePath, L
         return {LabyrinthProblem::IMAGE, refusal};
     }
     candidate.grid = LabyrinthGrid{converter.Width(), converter.Height(), converter.TakeCells()};
-    candidate.pictureHash = hash;
     return {};
+}
+
+LabyrinthRefusal ReadLabyrinth(const char* imagePath, const char* palettePath, Labyrinth& candidate)
+{
+    // Rows beyond those the palette and the image fill are never looked at:
+    // every cell names a row this load wrote.
+    candidate.palette = Palette{};
+    candidate.grid = LabyrinthGrid{0, 0, nullptr};
+    candidate.pictureHash = 0;
+    candidate.meta = LabyrinthMeta{};
+    candidate.listedRows = 0;
+    // The picture is read first, once: its own palette lines come before the file's.
+    unsigned char* data = nullptr;
+    size_t size = 0;
+    const bool opened = imagePath && ReadImageFile(imagePath, MAX_IMAGE_FILE_BYTES, data, size);
+    if (opened) ReadLabyrinthMeta(data, size, candidate.meta, candidate.palette);
+    unsigned rowCount = candidate.meta.paletteRows;
+    LabyrinthRefusal refusal;
+    if (rowCount == 0 && !ReadPaletteInto(candidate.palette, palettePath, rowCount))
+        refusal = {LabyrinthProblem::PALETTE_CANNOT_OPEN};
+    else if (rowCount == 0)
+        refusal = {LabyrinthProblem::PALETTE_EMPTY};
+    else if (!opened)
+        refusal = {LabyrinthProblem::IMAGE, ImageRefusal::CANNOT_OPEN};
+    else
+        refusal = ConvertPicture(data, size, rowCount, candidate);
+    if (!Refused(refusal)) {
+        candidate.pictureHash = FinishPictureHash(HashMoreBytes(PICTURE_HASH_START, data, size));
+        candidate.listedRows = rowCount;
+    }
+    delete[] data;
+    return refusal;
 }
 
 void AdoptLabyrinth(Labyrinth& current, Labyrinth& candidate)

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "image/image_refusal.h"
+#include "labyrinth/labyrinth_meta.h"
 
 // A real collection: thousands of pictures, and Windows' longest path.
 const unsigned MAX_LABYRINTHS = 4096;
@@ -57,6 +58,8 @@ struct Labyrinth {
     Palette palette;
     LabyrinthGrid grid;
     uint64_t pictureHash = 0;   // PictureHash of the file the grid was read from
+    LabyrinthMeta meta;         // what the picture says about itself
+    unsigned listedRows = 0;    // palette rows the picture or the palette file gave; the rest were appended
 };
 
 // Why a labyrinth could not be read: its palette file, its picture (with the
@@ -88,7 +91,8 @@ size_t FolderPartLength(const char* folderValue);
 void FindLabyrinths(LabyrinthList& list, const char* folder);
 // Reads palette and image into `candidate`, whose old grid must already be
 // released or handed on, with the hash of the picture's bytes as they were
-// read. On failure nothing is held.
+// read. The palette is the picture's own when it gives one (labyrinth_meta.h),
+// else the palette file's. On failure nothing is held.
 LabyrinthRefusal ReadLabyrinth(const char* imagePath, const char* palettePath, Labyrinth& candidate);
 // The candidate becomes `current`, whose old grid goes; the candidate is left empty.
 void AdoptLabyrinth(Labyrinth& current, Labyrinth& candidate);
@@ -99,8 +103,10 @@ bool LoadLabyrinth(Labyrinth& current, const char* imagePath, const char* palett
                    LabyrinthRefusal* refusal = nullptr);
 // The palette step of LoadLabyrinth on its own: fills palette rows from row 0
 // and gives how many the file defined; false when the file cannot be opened.
-// (quorvel-tool uses it to tell why a load failed and which rows were appended.)
+// (quorvel-tool reads the palettes of generate and embed with it.)
 bool ReadPaletteFile(Palette& palette, const char* path, unsigned& count);
+// One palette line, "%c%u %u %u": false (and `entry` as it was) when it defines nothing.
+bool ParsePaletteLine(const char* line, PaletteEntry& entry);
 
 bool HasCells(const Labyrinth& labyrinth);
 // Kind of the cell at (row, column), which must lie inside the grid.

@@ -15,21 +15,14 @@ static const int32_t MAP_MARGIN_PIXELS = 8;
 // RGBA, so rows need no padding whatever the unpack alignment.
 static unsigned char mapPixels[MAP_CELLS * MAP_CELLS * 4];
 
-struct Colour {
-    unsigned char r, g, b;
-};
+using Colour = MapColour;
 static const Colour UNKNOWN = {0, 0, 0};
 static const Colour WALKED = {90, 90, 90};
 static const Colour WALL = {220, 220, 220};
 static const Colour GOAL = {0, 200, 0};
-// The player's arrow, the hint and the ghost lie on top of one another, so
-// they differ in lightness as well as hue, and stay apart for players who
-// miss red, green or blue: yellow, blue and vermilion, each pair more than
-// 35 apart in CIELAB also as the three kinds of colour blindness see them
-// (the simulation of Machado, Oliveira and Fernandes, 2009, at full strength).
-static const Colour ARROW = {255, 220, 0};
-static const Colour HINT = {0, 114, 178};
-static const Colour GHOST = {213, 94, 0};
+static const Colour ARROW = MAP_ARROW_COLOUR;
+static const Colour HINT = MAP_HINT_COLOUR;
+static const Colour GHOST = MAP_GHOST_COLOUR;
 static const float GHOST_OPACITY = 0.7f;
 
 // First cell of the view along one axis: the whole labyrinth, centred, when

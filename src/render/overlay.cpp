@@ -273,7 +273,7 @@ static void DrawSolvedScreen(const Game& game)
     const double standardX[MAX_LINES] = {-0.6, -0.8, -0.9, -0.9, -0.9};
     unsigned count = 0;
     std::snprintf(lines[count++], sizeof lines[0], "Labyrinth solved!");
-    std::snprintf(lines[count++], sizeof lines[0], "Labyrinth: %s", SourceName(game.flow.source));
+    std::snprintf(lines[count++], sizeof lines[0], "Labyrinth: %s", PlayedName(game));
     FormatTime(lines[count++], sizeof lines[0], "Time to solve: ", run.solveTimeMs, run.assisted ? "  assisted" : "");
     if (run.bestMs != NO_TIME)
         FormatTime(lines[count++], sizeof lines[0], "Best: ", run.bestMs, run.newBest ? "  New best!" : "");
@@ -381,7 +381,7 @@ static void DrawLabyrinthList(const Game& game)
     for (uint32_t k = 0; k < LIST_ROWS && k < count; ++k) {
         const uint32_t index = listScroll + k;
         if (index < listScroll || index >= count) break;
-        Cell(k, 0, ListedName(game.labyrinthList, game.settings, index));
+        Cell(k, 0, ListRowName(game.listTitles, game.records, game.labyrinthList, game.settings, index));
         const uint32_t best = index < MAX_LABYRINTHS ? BestTime(game.records.table, game.records.labyrinthHashes[index])
                                                      : NO_TIME;
         char time[64];
@@ -470,11 +470,12 @@ static void DrawTextOverScene(double x, double y, const char* text)
 // A reload that failed during play is told over the scene: lit, fogged and
 // depth-tested, the text would take the light's colour or hide behind a wall.
 // A best run watched shows its clock at the top left, where the player's
-// own runs show nothing.
+// own runs show nothing but the name of a runner raced.
 static void DrawOverScene(const Game& game)
 {
     const bool watching = game.flow.watching.active;
-    if (game.flow.message.text[0] == '\0' && !watching && game.saveNotice.text[0] == '\0') return;
+    const bool racing = game.flow.run.ghost.racing && !watching;
+    if (game.flow.message.text[0] == '\0' && !watching && !racing && game.saveNotice.text[0] == '\0') return;
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_FOG);
@@ -488,6 +489,11 @@ static void DrawOverScene(const Game& game)
         char clock[64];
         FormatTime(clock, sizeof clock, game.flow.watching.autopilot ? "Autopilot: " : "Best run: ", game.flow.run.solveTimeMs, "");
         DrawTextOverScene(-2.2, 1.9, clock);
+    }
+    if (racing) {
+        char racer[16 + RACER_NAME_SIZE];
+        std::snprintf(racer, sizeof racer, "Racing: %s", game.flow.run.ghost.racer);
+        DrawTextOverScene(-2.2, 1.9, racer);
     }
     glPopAttrib();
 }

@@ -14,6 +14,7 @@
 #include "game/records.h"
 #include "game/replay.h"
 #include "game/settings.h"
+#include "game/list_titles.h"
 #include "game/tick_pacing.h"
 #include "game/walked_map.h"
 #include "labyrinth/labyrinth.h"
@@ -24,6 +25,7 @@
 #endif
 #ifndef _WIN32
 #include "support/gl_fake.h"
+#include "support/meta_png.h"
 #endif
 
 namespace {
@@ -1447,6 +1449,75 @@ TEST_F(Flow, AnIdleMainMenuWalksTheLabyrinthByItself)
     IdleFrame(300000);
     IdleFrame(300000 + 10 * ATTRACT_AFTER_MS);
     EXPECT_TRUE(IsScreen(SCREEN_MAIN_MENU));
+}
+
+// A picture that says what it is: its own palette (floor and goal swapped
+// against the game's), its heading, its par and its title, on the list and
+// the solved screen; a picture without it is listed by its name.
+TEST_F(Flow, APictureToldItsOwnMeaningPlaysByIt)
+{
+    // "wwwww", "wsfgw", "wwwww" in the fixture's greys.
+    static const unsigned char GREYS[15] = {0, 0, 0, 0, 0, 0, 80, 240, 160, 0, 0, 0, 0, 0, 0};
+    const std::string text = "Title: Own Way\nAuthor: Ann\nFacing: E\nPar: 42\nw0 0 0\ns80 80 80\nf160 160 160\ng240 240 240\n";
+    WriteFileBytes((folder / "own.png").string().c_str(),
+                   WithChunkAfterHeader(EncodePng(RawImage{5, 3, 1, GREYS}), TextChunk("Quorvel", text)));
+    AddMissingLabyrinth("own.png");
+    AddLabyrinth("plain.bmp", {"wsfgw"});
+
+    ASSERT_TRUE(StartListedLabyrinth(game, 0));
+    EXPECT_EQ(game.player.yaw, -90.0f) << "facing east";
+    EXPECT_EQ(KindAt(game.labyrinth, 1, 2), CELL_GOAL) << "its own palette before Palette.txt";
+    SettlePar(game.flow.run);
+    EXPECT_EQ(game.flow.run.parMs, 42000u);
+    Press(KEY_UP);
+    RunPlayTicks(game, 30);
+    EXPECT_TRUE(IsScreen(SCREEN_SOLVED)) << "forward is east, into the goal";
+    EXPECT_STREQ(PlayedName(game), "Own Way");
+
+    game.flow.screen = SCREEN_LIST;
+    Frame();
+    const char* first = ListRowName(game.listTitles, game.records, game.labyrinthList, game.settings, 0);
+    EXPECT_STREQ(first, "Own Way, by Ann");
+    EXPECT_STREQ(ListRowName(game.listTitles, game.records, game.labyrinthList, game.settings, 1), "plain.bmp");
+}
+
+// A replay given to the game finds its labyrinth in the list, or beside it
+// first, and runs as the ghost whatever the options say; one whose labyrinth
+// is nowhere says so.
+TEST_F(Flow, AReplayGivenToTheGameIsRaced)
+{
+    AddLabyrinth("hall.bmp", {"wwwww", "wfgfw", "wfffw", "wfffw", "wfsfw", "wwwww"});
+    std::snprintf(game.options.name, sizeof game.options.name, "Ann");
+    ASSERT_TRUE(StartListedLabyrinth(game, 0));
+    SolveStraightUp();
+    char kept[64];
+    ReplayPath(game.flow.source.hash, kept, sizeof kept);
+    const std::filesystem::path sent = folder / "sent";
+    std::filesystem::create_directories(sent);
+    std::filesystem::copy_file(kept, sent / "ann.qrp");
+    game.options.name[0] = '\0';
+
+    ASSERT_TRUE(StartOutsideLabyrinth(game, (sent / "ann.qrp").string().c_str()));
+    EXPECT_TRUE(game.flow.source.listed);
+    EXPECT_TRUE(GhostShown(game) && !game.options.ghost);
+    EXPECT_STREQ(game.flow.run.ghost.racer, "Ann");
+
+    Replay unnamed;
+    ASSERT_EQ(ReadReplay((sent / "ann.qrp").string().c_str(), unnamed), ReplayRefusal::NONE);
+    unnamed.runner[0] = '\0';
+    ASSERT_EQ(WriteReplay((sent / "bob.qrp").string().c_str(), unnamed), WriteRefusal::NONE);
+    std::filesystem::copy_file(folder / "hall.bmp", sent / "hall.bmp");
+    ASSERT_TRUE(StartOutsideLabyrinth(game, (sent / "bob.qrp").string().c_str()));
+    EXPECT_STREQ(SourceName(game.flow.source), "hall.bmp");
+    EXPECT_FALSE(game.flow.source.listed) << "the picture beside it comes first";
+    EXPECT_STREQ(game.flow.run.ghost.racer, "bob.qrp");
+
+    unnamed.labyrinthHash ^= 1;
+    ASSERT_EQ(WriteReplay((sent / "lost.qrp").string().c_str(), unnamed), WriteRefusal::NONE);
+    game.flow.screen = SCREEN_MAIN_MENU;
+    EXPECT_FALSE(StartOutsideLabyrinth(game, (sent / "lost.qrp").string().c_str()));
+    EXPECT_TRUE(IsScreen(SCREEN_MAIN_MENU));
+    EXPECT_STREQ(game.flow.message.text, "Cannot load lost.qrp: the labyrinth it was run in is not here");
 }
 #endif
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -214,8 +215,12 @@ TEST_F(OptionsFile, EverythingSetRoundTrips)
     set.padDeadZone = 130;
     BindPadButton(set.bindings, ACTION_RELOAD, KEY_PAD_RIGHT_STICK);
     BindPadButton(set.bindings, ACTION_FORWARD, KEY_PAD_LEFT_TRIGGER);
-    Written(set);
+    std::snprintf(set.name, sizeof set.name, "Ann Author");
+    EXPECT_NE(Written(set).find("[Player]\r\nName = Ann Author\r\n"), std::string::npos);
     EXPECT_TRUE(SameOptions(Read(Written(set)), set));
+    // A name a replay cannot carry is no name.
+    EXPECT_STREQ(Read("Name = " + std::string(64, 'x') + "\n").name, "");
+    EXPECT_STREQ(Read("Name = a\tb\n").name, "");
 }
 
 TEST(TextSize, PixelHeightsForEachChoiceAndWindow)

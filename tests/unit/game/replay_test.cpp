@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -130,6 +131,57 @@ TEST(Replay, APadRunIsTheNewVersionAndAKeyRunStaysTheOld)
         ASSERT_EQ(DecodeReplay(bytes.data(), bytes.size(), back), ReplayRefusal::NONE);
         ASSERT_EQ(back.ticks.size(), replay.ticks.size());
         for (size_t k = 0; k < replay.ticks.size(); ++k) ASSERT_TRUE(Same(back.ticks[k], replay.ticks[k])) << k;
+    }
+    // A pad's run carries its runner too: the name's length byte comes first, 0 for none.
+    Replay named = PadSample();
+    std::snprintf(named.runner, sizeof named.runner, "Bo");
+    std::vector<unsigned char> bytes;
+    EncodeReplay(named, bytes);
+    Replay back;
+    ASSERT_EQ(DecodeReplay(bytes.data(), bytes.size(), back), ReplayRefusal::NONE);
+    EXPECT_STREQ(back.runner, "Bo");
+    ASSERT_EQ(back.ticks.size(), named.ticks.size());
+    for (size_t k = 0; k < named.ticks.size(); ++k) ASSERT_TRUE(Same(back.ticks[k], named.ticks[k])) << k;
+}
+
+// A replay as the game wrote them before names, byte for byte: three ticks forward.
+const std::vector<unsigned char> OLD_REPLAY = {
+    0x51, 0x52, 0x50, 0x31, 0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11, 0x0a, 0x00, 0x00, 0x00, 0x03, 0x00,
+    0x00, 0x00, 0x03, 0x81, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0xc3, 0x3f, 0x00, 0x00, 0x00, 0x8c, 0x83, 0xd7};
+
+TEST(Replay, ARunnersNameTravelsInTheNewVersionAndOldReplaysStillRead)
+{
+    Replay old;
+    ASSERT_EQ(DecodeReplay(OLD_REPLAY.data(), OLD_REPLAY.size(), old), ReplayRefusal::NONE);
+    EXPECT_EQ(old.labyrinthHash, 0x1122334455667788ull);
+    EXPECT_EQ(old.ticks.size(), 3u);
+    EXPECT_STREQ(old.runner, "");
+    std::vector<unsigned char> bytes;
+    EncodeReplay(old, bytes);
+    EXPECT_EQ(bytes, OLD_REPLAY) << "an unnamed run is written as it always was";
+
+    Replay named = Sample();
+    std::snprintf(named.runner, sizeof named.runner, "Ann Author \xC3\xA9");
+    EncodeReplay(named, bytes);
+    EXPECT_EQ(std::memcmp(bytes.data(), "QRP2", 4), 0);
+    Replay back;
+    ASSERT_EQ(DecodeReplay(bytes.data(), bytes.size(), back), ReplayRefusal::NONE);
+    EXPECT_STREQ(back.runner, named.runner);
+    EXPECT_EQ(back.ticks.size(), named.ticks.size());
+
+    // The name's length byte stands right after the tick count.
+    struct Case {
+        const char* what;
+        unsigned char length;
+        unsigned char first;
+    };
+    const Case damaged[] = {{"an empty name", 0, 'A'}, {"a name too long", 64, 'A'}, {"a control character", 13, '\t'}};
+    for (const Case& c : damaged) {
+        std::vector<unsigned char> edited = bytes;
+        edited[20] = c.length;
+        edited[21] = c.first;
+        Resign(edited);
+        EXPECT_EQ(DecodeReplay(edited.data(), edited.size(), back), ReplayRefusal::DAMAGED) << c.what;
     }
 }
 
