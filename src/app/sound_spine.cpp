@@ -1,6 +1,9 @@
 #include "app/sound_spine.h"
 
+#include <atomic>
 #include <cstdio>
+#include <system_error>
+#include <thread>
 
 #include "app/frame.h"
 #include "app/trace.h"
@@ -25,7 +28,8 @@ const unsigned SOUND_PATH_SIZE = 1024;
 enum class Output { NONE, DEVICE, FILE };
 
 struct Spine {
-    bool started = false;                 // the sounds read and an output sought
+    bool started = false;                 // the sounds and an output sought
+    bool opening = false;                 // and not yet adopted
     Output output = Output::NONE;
     char filePath[SOUND_PATH_SIZE] = "";  // --audio-out's, in place of the device
     SoundSet set;
@@ -46,36 +50,76 @@ struct Spine {
 Spine spine;
 int16_t mixed[2 * MIX_FRAMES];
 
-void ReadSounds()
+// A start's slow part: the files read and the device opened, which under
+// Wine takes a good part of a second (ten the first time in a new prefix),
+// on a thread of its own so the game's first frames do not wait for it.
+// It tells nothing: the trace is the main thread's, once it adopts them.
+struct Opening {
+    SoundSet set;
+    SoundRefusal refusals[CUE_COUNT] = {};
+    bool device = false;        // asked for: no file in its place
+    bool deviceOpen = false;
+    char reason[160] = "";
+};
+
+Opening opening;
+std::thread opener;
+std::atomic<bool> opened{false};
+
+void Open()
 {
-    SoundRefusal refusals[CUE_COUNT];
-    LoadSoundSet(spine.set, SOUNDS_FOLDER, refusals);
+    LoadSoundSet(opening.set, SOUNDS_FOLDER, opening.refusals);
+    if (opening.device) opening.deviceOpen = OpenSoundDevice(opening.reason, sizeof opening.reason);
+    opened.store(true, std::memory_order_release);
+}
+
+// The sounds and the output of a start once they are there.
+void Adopt()
+{
+    if (!spine.opening || !opened.load(std::memory_order_acquire)) return;
+    if (opener.joinable()) opener.join();
+    spine.opening = false;
     for (unsigned cue = 0; cue < CUE_COUNT; ++cue)
-        if (refusals[cue] != SoundRefusal::NONE)
-            Trace("sound file=%s reason=%s", CueFileName(Cue(cue)), SoundRefusalText(refusals[cue]));
+        if (opening.refusals[cue] != SoundRefusal::NONE)
+            Trace("sound file=%s reason=%s", CueFileName(Cue(cue)), SoundRefusalText(opening.refusals[cue]));
+    spine.set = opening.set;   // the sounds are the spine's from here on
+    if (!opening.device) {
+        spine.output = spine.file.file ? Output::FILE : Output::NONE;
+    } else if (opening.deviceOpen) {
+        spine.output = Output::DEVICE;
+        Trace("audio device=open");
+        if (spine.paused) PauseSoundDevice(true);
+    } else {
+        Trace("audio device=none reason=%s", opening.reason);
+    }
+    opening = Opening{};
 }
 
 // The sounds read and the output opened, once: at once for a file, else as
-// soon as there is a volume to hear them at.
-void Begin(const Options& options)
+// soon as there is a volume to hear them at. `wait`: here and now.
+void Begin(const Options& options, bool wait)
 {
     if (spine.started || (spine.filePath[0] == '\0' && options.volume == 0)) return;
     spine.started = true;
-    ReadSounds();
-    char reason[160] = "";
-    if (spine.filePath[0] != '\0') {
-        if (OpenSoundFile(spine.file, spine.filePath)) {
-            spine.output = Output::FILE;
+    spine.opening = true;
+    opening.device = spine.filePath[0] == '\0';
+    if (!opening.device) {
+        if (OpenSoundFile(spine.file, spine.filePath))
             Trace("audio device=file");
-        } else {
+        else
             Trace("audio device=none reason=cannot write %s", spine.filePath);
-        }
-    } else if (OpenSoundDevice(reason, sizeof reason)) {
-        spine.output = Output::DEVICE;
-        Trace("audio device=open");
-    } else {
-        Trace("audio device=none reason=%s", reason);
     }
+    opened.store(false);
+    if (!wait) {
+        try {
+            opener = std::thread(Open);
+            return;
+        } catch (const std::system_error&) {
+            // No thread to be had: it is done here and now.
+        }
+    }
+    Open();
+    Adopt();
 }
 
 void Play(Cue cue)
@@ -120,12 +164,14 @@ void StartSound(const Options& options, const char* audioOutPath)
 {
     if (audioOutPath) std::snprintf(spine.filePath, sizeof spine.filePath, "%s", audioOutPath);
     spine.mixer.volume = options.volume;
-    Begin(options);
+    Begin(options, false);
     if (!spine.started) Trace("audio device=none reason=the volume is 0");
 }
 
 void StopSound()
 {
+    if (opener.joinable()) opener.join();
+    Adopt();
     StopVoices(spine.mixer);
     if (spine.output == Output::DEVICE) CloseSoundDevice();
     if (spine.file.file && !CloseSoundFile(spine.file))
@@ -158,8 +204,8 @@ void HandleFlowKeysAloud(Game& game)
     const bool enterDown = WentDown(game.keys, KEY_RETURN);
     const bool quitting = flow.quitRequested;
     HandleFlowKeys(game);
-    // A volume raised from 0 opens the device in time for its own click.
-    Begin(game.options);
+    // A volume raised from 0 opens the device.
+    Begin(game.options, false);
     if (!onPage) return;
     // Enter taken by the page, a value or a key changed, or "Exit Game".
     const bool chosen = (enterDown && !WentDown(game.keys, KEY_RETURN)) || !SameOptions(options, game.options) ||
@@ -187,6 +233,7 @@ void PlaySoundFrame(const Game& game)
 
 void TopUpSound()
 {
+    Adopt();
     if (spine.output == Output::NONE || spine.paused) return;
     const bool toFile = spine.output == Output::FILE;
     uint32_t due = FramesDue(spine.clock, PlatformCounter(), PlatformCounterFrequency(),
@@ -231,7 +278,7 @@ bool StartReplaySound(const Options& options, const char* path)
 {
     std::snprintf(spine.filePath, sizeof spine.filePath, "%s", path);
     spine.mixer.volume = options.volume;
-    Begin(options);
+    Begin(options, true);
     return spine.output == Output::FILE;
 }
 

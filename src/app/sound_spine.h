@@ -7,8 +7,9 @@
 #include "game/game_state.h"
 
 // After the options are read: the sounds and the device, or the file at
-// `audioOutPath` (absolute) instead. At Volume = 0 neither the files are
-// read nor the device opened until the volume is raised.
+// `audioOutPath` (absolute) instead, read and opened on a thread of their
+// own and heard from the frame that finds them ready. At Volume = 0 neither
+// happens until the volume is raised.
 void StartSound(const Options& options, const char* audioOutPath);
 // Releases the device, completes the file and lets the sounds go.
 void StopSound();
