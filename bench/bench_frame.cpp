@@ -44,7 +44,7 @@ void Play(Grid& grid)
     ResetWalkedMap(game.map, game.labyrinth);
     for (int32_t r = 0; r < 25 && r < grid.size; ++r)
         for (int32_t c = 0; c < 25 && c < grid.size; ++c)
-            if (CellKind(game.labyrinth, r, c) != 'w') NoteWalkedCell(game.map, game.labyrinth, r, c);
+            if (KindAt(game.labyrinth, r, c) != CELL_WALL) NoteWalkedCell(game.map, game.labyrinth, r, c);
     game.player.playerX = game.player.playerZ = 4.0f;   // the scene's window of cells 0 to 9 on both
 }
 
