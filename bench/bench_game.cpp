@@ -1,8 +1,10 @@
 // The game itself, as a player meets it, through the null window: start-up
 // to the first drawn menu with a folder of many large labyrinths against the
-// bundled folder; choosing a large labyrinth to its first frame against
-// loading it alone; and the menu's frame with many labyrinths listed
-// against a few. Each ratio is taken round by round, the sides alternating.
+// bundled folder; start-up with the sound (its files read, a device opened)
+// against start-up at Volume = 0, which does neither; choosing a large
+// labyrinth to its first frame against loading it alone; and the menu's
+// frame with many labyrinths listed against a few. Each ratio is taken round
+// by round, the sides alternating.
 #include "bench_game.h"
 
 #include <algorithm>
@@ -14,9 +16,11 @@
 #include <vector>
 
 #include "app/frame.h"
+#include "audio/sound.h"
 #include "bench_data.h"
 #include "game/game_flow.h"
 #include "labyrinth/labyrinth.h"
+#include "null/null_platform.h"
 #include "support/gl_fake.h"
 
 namespace fs = std::filesystem;
@@ -118,6 +122,26 @@ void BenchGame(bool quick, int rounds)
         },
         [&](int) { StopGame(); });
 
+    // The same start-up in the bundled folder, the sounds heard or not.
+    NullSoundSetDevice(true, SOUND_RATE);
+    const std::string volumes[2] = {"[Sound]\r\nVolume = 0\r\n", "[Sound]\r\nVolume = 80\r\n"};
+    const Row sound = Alternate(
+        rounds,
+        [&](int side) {
+            fs::current_path(bundled);
+            fs::remove(bundled / "Quorvel.ini");
+            WriteWholeFile((bundled / "Options.ini").string(), Bytes(volumes[side].begin(), volumes[side].end()));
+            ResetGame();
+            GlFakeReset();
+        },
+        [&](int) {
+            StartGame();
+            PaintFrame();
+        },
+        [&](int) { StopGame(); });
+    NullSoundSetDevice(false, 0);
+    fs::remove(bundled / "Options.ini");
+
     // Choosing the large labyrinth from the list to its first frame of play,
     // against reading the same picture into a labyrinth alone.
     fs::current_path(large);
@@ -188,6 +212,8 @@ void BenchGame(bool quick, int rounds)
     std::printf("| what | baseline ms | ms | ratio | iqr |\n|---|---:|---:|---:|---:|\n");
     std::printf("| start-up, %d labyrinths of %dx%d / the bundled folder | %.2f | %.2f | %.3f | %.3f |\n", count, size,
                 size, startUp.first * 1e3, startUp.second * 1e3, startUp.ratio, startUp.spread);
+    std::printf("| start-up with sound / at Volume = 0, the bundled folder | %.2f | %.2f | %.3f | %.3f |\n",
+                sound.first * 1e3, sound.second * 1e3, sound.ratio, sound.spread);
     std::printf("| choosing a %dx%d labyrinth to its first frame / its load alone | %.2f | %.2f | %.3f | %.3f |\n",
                 size, size, choose.first * 1e3, choose.second * 1e3, choose.ratio, choose.spread);
     const char* const names[2] = {"main menu", "list"};

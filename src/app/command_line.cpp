@@ -4,8 +4,8 @@
 #include <cstring>
 
 const char USAGE_TEXT[] =
-    "Usage: quorvel [FILE] [--trace TRACE] [--help] [--version]\n"
-    "       quorvel --replay REPLAY --verify\n"
+    "Usage: quorvel [FILE] [--trace TRACE] [--audio-out SOUND] [--help] [--version]\n"
+    "       quorvel --replay REPLAY --verify [--audio-out SOUND]\n"
     "\n"
     "  FILE           a labyrinth picture (BMP or PNG) to play at once, with the\n"
     "                 Palette.txt beside it when there is one, else the game's;\n"
@@ -13,15 +13,30 @@ const char USAGE_TEXT[] =
     "                 found beside it or in the labyrinth folder, with that run\n"
     "                 as the ghost\n"
     "  --trace TRACE  write what the game does to TRACE, one line per event\n"
+    "  --audio-out SOUND\n"
+    "                 write the game's sound to the WAV file SOUND (48 kHz, 16-bit\n"
+    "                 stereo) instead of playing it\n"
     "  --replay REPLAY --verify\n"
     "                 play a best run's replay (Replays\\*.qrp) without a window and\n"
-    "                 say whether it reaches the goal at its recorded tick\n"
+    "                 say whether it reaches the goal at its recorded tick; with\n"
+    "                 --audio-out, its sound as fast as it goes\n"
     "  --help         show this text\n"
     "  --version      show the game's version\n"
     "\n"
     "Without FILE the game opens its main menu.\n";
 
 const char VERSION_TEXT[] = "Quorvel 1.0.0\n";
+
+// The word after the option at `k`, taken; null, with `need` as the problem,
+// when there is none.
+static const char* TakeValue(int argc, const char* const* argv, int& k, CommandLine& line, const char* need)
+{
+    if (k + 1 >= argc || argv[k + 1] == nullptr || argv[k + 1][0] == '\0') {
+        std::snprintf(line.problem, sizeof line.problem, "%s", need);
+        return nullptr;
+    }
+    return argv[++k];
+}
 
 CommandLine ParseCommandLine(int argc, const char* const* argv)
 {
@@ -44,17 +59,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
         } else if (std::strcmp(word, "--version") == 0) {
             line.version = true;
         } else if (std::strcmp(word, "--trace") == 0) {
-            if (k + 1 >= argc || argv[k + 1] == nullptr || argv[k + 1][0] == '\0') {
-                std::snprintf(line.problem, sizeof line.problem, "--trace needs a file to write");
-                break;
-            }
-            line.traceFile = argv[++k];
+            line.traceFile = TakeValue(argc, argv, k, line, "--trace needs a file to write");
+        } else if (std::strcmp(word, "--audio-out") == 0) {
+            line.audioOutFile = TakeValue(argc, argv, k, line, "--audio-out needs a file to write");
         } else if (std::strcmp(word, "--replay") == 0) {
-            if (k + 1 >= argc || argv[k + 1] == nullptr || argv[k + 1][0] == '\0') {
-                std::snprintf(line.problem, sizeof line.problem, "--replay needs a replay file");
-                break;
-            }
-            line.replayFile = argv[++k];
+            line.replayFile = TakeValue(argc, argv, k, line, "--replay needs a replay file");
         } else if (std::strcmp(word, "--verify") == 0) {
             line.verify = true;
         } else if (std::strncmp(word, "--trace=", 8) == 0 && word[8] != '\0') {

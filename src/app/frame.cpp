@@ -5,6 +5,7 @@
 #include "app/closing_notice.h"
 #include "app/folders.h"
 #include "app/pad_poll.h"
+#include "app/sound_spine.h"
 #include "app/trace.h"
 #include "game/game_flow.h"
 #include "game/tick_pacing.h"
@@ -86,7 +87,9 @@ void NoteClientSize(int32_t width, int32_t height)
 // Time away from play is a pause: it ends in one tick, with no catch-up.
 void NoteWindowActive(bool active)
 {
+    if (active != pacing.windowActive) Trace("window active=%d", int(active));
     pacing.windowActive = active;
+    NoteSoundActive(active, game.options.soundInBackground);
     pacing.playFlowing = false;
     if (!active) ForgetKeys(game.keys);
     // No frames run meanwhile: the menu's idle time starts again on return.
@@ -114,6 +117,9 @@ bool StartGame(const CommandLine& commandLine)
     char tracePath[SOURCE_PATH_SIZE];
     if (commandLine.traceFile && PlatformAbsolutePath(commandLine.traceFile, tracePath, sizeof tracePath))
         OpenTraceFile(tracePath);
+    char soundPath[SOURCE_PATH_SIZE];
+    const bool soundToFile = commandLine.audioOutFile &&
+                             PlatformAbsolutePath(commandLine.audioOutFile, soundPath, sizeof soundPath);
     char labyrinthFile[SOURCE_PATH_SIZE];
     const char* outside = MoveToTheDataFolder(folders, game, commandLine.labyrinthFile, labyrinthFile);
     TraceFolders(folders);
@@ -139,21 +145,21 @@ bool StartGame(const CommandLine& commandLine)
     if (settings.fullscreen) ResizeProjection(settings.windowWidth, settings.windowHeight);
     pacing.swapControl = SetSwapInterval(game.options.vsync ? 1 : 0);
     pacing.frameStart = PlatformCounter();
+    StartSound(game.options, soundToFile ? soundPath : nullptr);
     if (outside) StartOutsideLabyrinth(game, outside);
     return true;
 }
 
+// One at a time, so each tick is heard and has its line; the goal is
+// checked as in one call.
 static void RunDueTicks()
 {
     const uint32_t ticks = TakeTicks(pacing.tickClock, PlatformCounter(), TickLengthMs(game), MaxTicksThisFrame());
-    if (!TraceOpen()) {
-        RunPlayTicks(game, ticks);
-        return;
-    }
-    // One at a time, so each tick has its line; the goal is checked as in one call.
     if (ticks == 0) RunPlayTicks(game, 0);
     for (uint32_t k = 0; k < ticks; ++k) {
+        const Player before = game.player;
         if (RunPlayTicks(game, 1) == 0) break;
+        HearTick(game, before);
         TraceTick(game);
     }
 }
@@ -208,7 +214,9 @@ static void SleepOutFrame()
     // A sleep may last a little longer than asked: whole milliseconds only,
     // the last part left to the next frame's start.
     while (end - now >= frequency / 1000) {
-        PlatformSleepMs(unsigned((end - now) * 1000 / frequency));
+        const unsigned ms = unsigned((end - now) * 1000 / frequency);
+        PlatformSleepMs(ms < SOUND_TOP_UP_MS ? ms : SOUND_TOP_UP_MS);
+        TopUpSound();
         now = PlatformCounter();
     }
     // A frame far behind (a window dragged, say) starts the count afresh.
@@ -224,7 +232,7 @@ bool RunFrame()
     if (IsPlaying(game)) RunDueTicks();
     pacing.playFlowing = IsPlaying(game);
     WatchRunFiles(game, NowMs());
-    HandleFlowKeys(game);
+    HandleFlowKeysAloud(game);
     FollowIdleTime(game, NowMs());
     FollowSaveNotice(game.saveNotice, NowMs());
     FollowFullscreenRequest();
@@ -232,6 +240,7 @@ bool RunFrame()
     if (IsHeld(game.keys, KEY_F12)) game.flow.quitRequested = true;
     TraceEvents(game);
     TraceFrameRate();
+    PlaySoundFrame(game);
     DrawFrame(game);
     SwapGlBuffers();
     SleepOutFrame();
@@ -254,5 +263,6 @@ void StopGame()
     if (game.saveNotice.toldCount != toldBefore) ShowNoticeBeforeClosing(game);
     DestroyGlWindow();
     ClosePad();
+    StopSound();
     CloseTraceFile();
 }

@@ -2,12 +2,20 @@
 
 #include "app/folders.h"
 #include "app/frame.h"
+#include "app/sound_spine.h"
 #include "game/game_flow.h"
+#include "platform/platform.h"
 
 int VerifyReplayFile(const CommandLine& commandLine, std::FILE* out)
 {
     Game& game = TheGame();
     GameFolders folders;
+    // Named from where the player stands, before the move to the data folder.
+    char soundPath[FOLDER_PATH_SIZE] = "";
+    if (commandLine.audioOutFile && !PlatformAbsolutePath(commandLine.audioOutFile, soundPath, sizeof soundPath)) {
+        std::fprintf(out, "%s: the path is too long\n", commandLine.audioOutFile);
+        return 1;
+    }
     char replayPath[FOLDER_PATH_SIZE];
     const char* path = MoveToTheDataFolder(folders, game, commandLine.replayFile, replayPath);
     Replay replay;
@@ -29,8 +37,20 @@ int VerifyReplayFile(const CommandLine& commandLine, std::FILE* out)
         std::fprintf(out, "%s: %s\n", commandLine.replayFile, game.flow.message.text);
         return 1;
     }
+    const bool sound = soundPath[0] != '\0';
+    if (sound) ReadOptions(game.options, folders.optionsFile);   // the volume and the beacon as the player has them
+    if (sound && !StartReplaySound(game.options, soundPath)) {
+        std::fprintf(out, "%s: cannot be written\n", commandLine.audioOutFile);
+        ReleaseLabyrinth(game.labyrinth);
+        return 1;
+    }
     const uint32_t recorded = uint32_t(replay.ticks.size());
-    const uint32_t reached = RunReplay(game, replay);
+    const uint32_t reached = RunReplay(game, replay, sound ? HearReplayTick : nullptr);
+    if (sound && !FinishReplaySound(reached != NO_TICK)) {
+        std::fprintf(out, "%s: could not be written whole\n", commandLine.audioOutFile);
+        ReleaseLabyrinth(game.labyrinth);
+        return 1;
+    }
     const char* name = SourceName(game.flow.source);
     if (reached != recorded) {
         if (reached == NO_TICK)

@@ -4,7 +4,6 @@
 
 #include "audio/mixer.h"
 #include "game/controls.h"
-#include "labyrinth/route.h"
 
 namespace {
 
@@ -65,11 +64,12 @@ bool SteppedOut(CueState& state, double walked)
 
 // Panned by the goal's bearing: full right when the goal lies square to the
 // right of where the player looks, centred ahead and behind alike.
-bool BeaconFrom(const Labyrinth& labyrinth, const Player& player, CueSound& sound)
+bool BeaconFrom(const GoalDistances& routes, const Labyrinth& labyrinth, const Player& player, CueSound& sound)
 {
     RouteCell goal = {0, 0};
     uint32_t steps = 0;
-    if (!NearestGoal(labyrinth, CellOfCoordinate(player.playerZ), CellOfCoordinate(player.playerX), goal, steps))
+    if (!NearestGoalOf(routes, labyrinth, CellOfCoordinate(player.playerZ), CellOfCoordinate(player.playerX), goal,
+                       steps))
         return false;
     const double dx = double(goal.column) - double(player.playerX);
     const double dz = double(goal.row) - double(player.playerZ);
@@ -97,10 +97,11 @@ TickCues CuesOfTick(CueState& state, const Labyrinth& labyrinth, const Player& b
         cues.sounds[cues.count++] =
             CueSound{right ? CUE_STEP_RIGHT : CUE_STEP_LEFT, STEP_LOUDNESS, right ? STEP_PAN : -STEP_PAN};
     }
+    if (goalBeacon) ExtendGoalDistances(state.routes, labyrinth, BEACON_ROUTE_CELLS_PER_TICK);
     // A ping as a second's ticks begin, the first with the run's first tick.
     if (state.sinceBeaconMs >= BEACON_PERIOD_MS) {
         state.sinceBeaconMs %= BEACON_PERIOD_MS;
-        if (goalBeacon && BeaconFrom(labyrinth, after, cues.sounds[cues.count])) ++cues.count;
+        if (goalBeacon && BeaconFrom(state.routes, labyrinth, after, cues.sounds[cues.count])) ++cues.count;
     }
     state.sinceBeaconMs += tickMs;   // ticks are at most a second long
     return cues;

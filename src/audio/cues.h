@@ -2,10 +2,12 @@
 // beacon. A pure function of the player before and after each tick, so a
 // replay sounds as the run did and tests step it tick by tick.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "game/movement.h"
 #include "labyrinth/labyrinth.h"
+#include "labyrinth/route.h"
 
 // Every sound the game makes, one file each in the sound folder.
 enum Cue : uint8_t {
@@ -35,12 +37,18 @@ const double STRIDE_CELLS = 1.6;
 const double FIRST_STEP_CELLS = STRIDE_CELLS / 4.0;
 const uint32_t BEACON_PERIOD_MS = 1000;   // of game time, counted in ticks
 
+// Cells of the beacon's routes found each tick: about a millisecond's work,
+// so a 4096 x 4096 labyrinth has them in a few seconds of play and a small
+// one at its first tick.
+const size_t BEACON_ROUTE_CELLS_PER_TICK = size_t(1) << 16;
+
 // Starts afresh with each run (assign CueState{}).
 struct CueState {
     double cellsSinceStep = STRIDE_CELLS - FIRST_STEP_CELLS;
     bool rightFootNext = false;
     bool againstWall = false;                    // the last moves were cut short by a wall
     uint32_t sinceBeaconMs = BEACON_PERIOD_MS;   // a run's first tick pings at once
+    GoalDistances routes;                        // the beacon's; it is silent until they are found
 };
 
 // At most a bump, a footstep and a ping in one tick.

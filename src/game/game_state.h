@@ -74,6 +74,7 @@ struct HintState {
 struct RunState {
     uint32_t solveTimeMs = 0;   // play time, counted as speedLimitMs per tick
     uint32_t ticks = 0;         // ticks run since the start
+    TickInput lastInput = {0, 0, 0};   // what its last tick ran with, for the sound of that tick
     // The par is searched for as play begins and settled by SettlePar; the
     // best time and whether this run set it are known once it is solved.
     uint32_t parMs = NO_TIME;

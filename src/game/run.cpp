@@ -192,6 +192,7 @@ RunOutcome RunTicks(Game& game, uint32_t ticks, uint32_t& ran)
         }
         run.solveTimeMs += TickLengthMs(game);
         run.ticks += 1;
+        run.lastInput = input;
         RunTick(game.player, game.labyrinth, input);
         NoteCellUnderPlayer(game);
     }
@@ -216,11 +217,13 @@ void KeepRunRecord(Game& game)
         NoteSaveResult(game.saveNotice, SAVED_RECORD, KeepBestRun(game.records.replayFolder, run.recording));
 }
 
-uint32_t RunReplay(Game& game, const Replay& replay)
+uint32_t RunReplay(Game& game, const Replay& replay, ReplayTickListener listener, void* context)
 {
     for (size_t tick = 0;; ++tick) {
         if (ReachedGoal(game.player, game.labyrinth)) return uint32_t(tick);
         if (tick == replay.ticks.size()) return NO_TICK;
+        const Player before = game.player;
         RunTick(game.player, game.labyrinth, replay.ticks[tick]);
+        if (listener) listener(game, before, replay.ticks[tick], context);
     }
 }

@@ -54,6 +54,8 @@ void KeepRunRecord(Game& game);
 
 // A replay played from the start of the labyrinth in play, without a window:
 // the tick at which it reaches the goal (checked before each tick, as in
-// play), or NO_TICK when its ticks end first.
+// play), or NO_TICK when its ticks end first. A listener hears of each tick
+// once it has run, from where the player stood before it.
 const uint32_t NO_TICK = 0xFFFFFFFFu;
-uint32_t RunReplay(Game& game, const Replay& replay);
+typedef void (*ReplayTickListener)(const Game& game, const Player& before, const TickInput& input, void* context);
+uint32_t RunReplay(Game& game, const Replay& replay, ReplayTickListener listener = nullptr, void* context = nullptr);

@@ -86,14 +86,161 @@ bool ShortestRouteToGoal(const Labyrinth& labyrinth, int32_t row, int32_t column
     return Search(labyrinth, row, column, nullptr, goal, steps, stop);
 }
 
-bool NearestGoal(const Labyrinth& labyrinth, int32_t row, int32_t column, RouteCell& goal, uint32_t& steps)
+namespace {
+
+const uint8_t UNREACHED = 3;
+
+uint8_t MarkOf(const std::vector<uint8_t>& marks, size_t cell)
 {
-    size_t cell = 0;
-    uint32_t found = 0;
-    if (!Search(labyrinth, row, column, nullptr, cell, found, nullptr)) return false;
-    const size_t width = size_t(labyrinth.grid.width);
-    goal = RouteCell{int32_t(cell / width), int32_t(cell % width)};
-    steps = found;
+    return uint8_t(marks[cell / 4] >> (cell % 4 * 2) & 3u);
+}
+
+void SetMark(std::vector<uint8_t>& marks, size_t cell, uint8_t mark)
+{
+    const unsigned shift = unsigned(cell % 4 * 2);
+    marks[cell / 4] = uint8_t((marks[cell / 4] & ~(3u << shift)) | unsigned(mark) << shift);
+}
+
+bool IsGoal(const Labyrinth& labyrinth, size_t cell)
+{
+    return KindOfLetter(labyrinth.palette.entries[labyrinth.grid.cells[cell]].letter) == CELL_GOAL;
+}
+
+bool SameGrid(const GoalDistances& distances, const LabyrinthGrid& grid)
+{
+    return distances.cells == grid.cells && distances.width == grid.width && distances.height == grid.height;
+}
+
+void BeginGoalDistances(GoalDistances& distances, const LabyrinthGrid& grid)
+{
+    distances = GoalDistances{};
+    distances.cells = grid.cells;
+    distances.width = grid.width;
+    distances.height = grid.height;
+    if (!grid.cells || grid.width <= 0 || grid.height <= 0) {
+        distances.complete = true;   // nothing to reach
+        return;
+    }
+    try {
+        distances.marks.assign((size_t(grid.width) * size_t(grid.height) + 3) / 4, 0xFF);
+    } catch (const std::bad_alloc&) {
+        distances.failed = true;
+    }
+}
+
+// From a reached cell down to a goal or a milestone, a step at a time to a
+// neighbour one step nearer; false for a walk that finds no nearer cell, or
+// outlasts the cells, as only a grid changed under it could. `walked` counts
+// the steps taken.
+bool WalkDown(const GoalDistances& d, const Labyrinth& labyrinth, size_t cell, Milestone& end, uint32_t& walked)
+{
+    const size_t width = size_t(d.width);
+    const size_t height = size_t(d.height);
+    uint8_t mark = MarkOf(d.marks, cell);
+    for (walked = 0; mark != UNREACHED; ++walked) {
+        if (IsGoal(labyrinth, cell)) {
+            end = Milestone{cell, walked};
+            return true;
+        }
+        const auto milestone = d.milestones.find(cell);
+        if (milestone != d.milestones.end()) {
+            end = Milestone{milestone->second.goal, walked + milestone->second.steps};
+            return true;
+        }
+        const uint8_t nearer = uint8_t((mark + 2) % 3);
+        const size_t r = cell / width;
+        const size_t c = cell % width;
+        if (r > 0 && MarkOf(d.marks, cell - width) == nearer)
+            cell -= width;
+        else if (c > 0 && MarkOf(d.marks, cell - 1) == nearer)
+            cell -= 1;
+        else if (c + 1 < width && MarkOf(d.marks, cell + 1) == nearer)
+            cell += 1;
+        else if (r + 1 < height && MarkOf(d.marks, cell + width) == nearer)
+            cell += width;
+        else
+            break;
+        if (walked >= width * height) break;
+        mark = nearer;
+    }
+    return false;
+}
+
+// Breadth-first from the frontier on; true once no cell is left to reach.
+bool SpreadFromGoals(GoalDistances& d, const Labyrinth& labyrinth, size_t budget)
+{
+    const LabyrinthGrid& grid = labyrinth.grid;
+    const size_t width = size_t(grid.width);
+    while (budget > 0) {
+        if (d.visited == d.frontier.size()) {
+            if (d.next.empty()) return true;
+            d.frontier.swap(d.next);
+            d.next.clear();
+            d.visited = 0;
+            d.distance += 1;
+        }
+        const size_t cell = d.frontier[d.visited++];
+        budget -= 1;
+        // Its walk down ends at the milestones before, at most that many steps away.
+        Milestone end = {0, 0};
+        uint32_t walked = 0;
+        if (d.distance % MILESTONE_STEPS == 0 && d.distance > 0 && WalkDown(d, labyrinth, cell, end, walked)) {
+            d.milestones[cell] = end;
+            budget -= walked < budget ? walked : budget;
+        }
+        const uint8_t mark = uint8_t((d.distance + 1) % 3);
+        auto reach = [&](size_t neighbour) {
+            if (MarkOf(d.marks, neighbour) != UNREACHED || !IsOpen(labyrinth.palette, grid, neighbour)) return;
+            SetMark(d.marks, neighbour, mark);
+            d.next.push_back(neighbour);
+        };
+        const size_t r = cell / width;
+        const size_t c = cell % width;
+        if (r > 0) reach(cell - width);
+        if (c > 0) reach(cell - 1);
+        if (c + 1 < width) reach(cell + 1);
+        if (r + 1 < size_t(grid.height)) reach(cell + width);
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ExtendGoalDistances(GoalDistances& distances, const Labyrinth& labyrinth, size_t budget)
+{
+    if (!SameGrid(distances, labyrinth.grid)) BeginGoalDistances(distances, labyrinth.grid);
+    if (distances.complete || distances.failed) return distances.complete;
+    const size_t cellCount = size_t(distances.width) * size_t(distances.height);
+    try {
+        // Every goal first, no steps from itself.
+        for (; distances.scanned < cellCount && budget > 0; ++distances.scanned, --budget) {
+            if (!IsGoal(labyrinth, distances.scanned)) continue;
+            SetMark(distances.marks, distances.scanned, 0);
+            distances.frontier.push_back(distances.scanned);
+        }
+        if (distances.scanned < cellCount || !SpreadFromGoals(distances, labyrinth, budget)) return false;
+    } catch (const std::bad_alloc&) {
+        distances.failed = true;
+    }
+    // The marks and milestones are all that is asked for from now on.
+    std::vector<size_t>().swap(distances.frontier);
+    std::vector<size_t>().swap(distances.next);
+    distances.complete = !distances.failed;
+    return distances.complete;
+}
+
+bool NearestGoalOf(const GoalDistances& distances, const Labyrinth& labyrinth, int32_t row, int32_t column,
+                   RouteCell& goal, uint32_t& steps)
+{
+    const LabyrinthGrid& grid = labyrinth.grid;
+    if (!distances.complete || !SameGrid(distances, grid) || distances.marks.empty()) return false;
+    if (row < 0 || column < 0 || row >= grid.height || column >= grid.width) return false;
+    const size_t width = size_t(grid.width);
+    Milestone end = {0, 0};
+    uint32_t walked = 0;
+    if (!WalkDown(distances, labyrinth, size_t(row) * width + size_t(column), end, walked)) return false;
+    goal = RouteCell{int32_t(end.goal / width), int32_t(end.goal % width)};
+    steps = end.steps;
     return true;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "labyrinth/labyrinth.h"
@@ -18,9 +19,43 @@ struct RouteCell {
     int32_t row;
     int32_t column;
 };
-// The goal cell that walk ends on, with its steps: where the goal beacon
-// sounds from.
-bool NearestGoal(const Labyrinth& labyrinth, int32_t row, int32_t column, RouteCell& goal, uint32_t& steps);
+
+// The steps from every cell to its nearest goal, found breadth-first from
+// all the goals at once, for the goal beacon: it asks every second from
+// wherever the player stands, and one search from there takes about a
+// second on a 4096 x 4096 labyrinth. A cell keeps its steps modulo 3 only
+// (two bits, 4 MiB for 4096 x 4096): beside it, a cell one step nearer is
+// told apart from one as near or farther, which is all a walk down to the
+// goal needs. The cells of every MILESTONE_STEPS-th step keep their goal and
+// steps whole, so that walk stops at the first it meets. Found a share at a
+// time, so no tick waits for it.
+const uint32_t MILESTONE_STEPS = 256;
+struct Milestone {
+    size_t goal;
+    uint32_t steps;
+};
+struct GoalDistances {
+    const unsigned char* cells = nullptr;   // the grid begun with
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> marks;             // four cells a byte: steps % 3, or 3 where no goal is reached
+    std::unordered_map<size_t, Milestone> milestones;
+    size_t scanned = 0;                     // cells looked at for goals so far
+    std::vector<size_t> frontier, next;     // the cells `distance` steps away, and one step more
+    size_t visited = 0;                     // of the frontier
+    uint32_t distance = 0;
+    bool complete = false;
+    bool failed = false;                    // no memory for it
+};
+
+// Goes on with the search for about `budget` cells; true once it is
+// complete. Another grid than the one begun with starts it afresh.
+bool ExtendGoalDistances(GoalDistances& distances, const Labyrinth& labyrinth, size_t budget);
+// Once complete: a goal that a shortest walk from (row, column) ends on, and
+// its steps, as ShortestRouteToGoal counts them; false where no goal is
+// reached.
+bool NearestGoalOf(const GoalDistances& distances, const Labyrinth& labyrinth, int32_t row, int32_t column,
+                   RouteCell& goal, uint32_t& steps);
 
 // The same walk's cells after (row, column), in walking order, the goal cell
 // last; at most `maxCells` of them, the nearest ones. False, and no cells,

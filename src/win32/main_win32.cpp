@@ -9,13 +9,15 @@
 #include "app/command_line.h"
 #include "app/folders.h"
 #include "app/frame.h"
+#include "app/sound_spine.h"
 #include "platform/platform.h"
 #include "render/gl_window.h"
 
 #include <mmsystem.h>
 
 // Drains every pending message before each frame; an inactive window costs
-// nothing, the pump then sleeps in WaitMessage.
+// nothing, the pump then sleeps in WaitMessage (once the sound the player
+// keeps in the background has rung out).
 static int RunMessageLoop()
 {
     MSG message = {};
@@ -26,7 +28,7 @@ static int RunMessageLoop()
             DispatchMessageA(&message);
         } else if (IsWindowActive()) {
             if (RunFrame()) return 0;   // "Exit Game" or F12: a normal end
-        } else {
+        } else if (!PlayBackgroundSound()) {
             WaitMessage();
         }
     }

@@ -4,11 +4,13 @@
 #include "app/command_line.h"
 #include "app/folders.h"
 #include "app/frame.h"
+#include "app/sound_spine.h"
 
 #include "x11/x11_local.h"
 
 // Drains every pending event before each frame; an inactive window costs
-// nothing, the pump then blocks until the next event arrives.
+// nothing, the pump then blocks until the next event arrives (once the
+// sound the player keeps in the background has rung out).
 static int RunEventLoop()
 {
     Display* display = GameDisplay();
@@ -21,7 +23,7 @@ static int RunEventLoop()
         }
         if (IsWindowActive()) {
             if (RunFrame()) return 0;   // "Exit Game" or F12: a normal end
-        } else {
+        } else if (!PlayBackgroundSound()) {
             XPeekEvent(display, &event);
         }
     }

@@ -57,7 +57,7 @@ class TraceReader:
                 found = [line.split() for line in f.read().split("\n")[:-1] if line]   # not a line half written
         except FileNotFoundError:
             return []
-        return [dict([("event", words[0]), ("index", k)] + [w.split("=", 1) for w in words[1:]])
+        return [dict([("event", words[0]), ("index", k)] + _fields(words[1:]))
                 for k, words in enumerate(found) if k >= since and event in (None, words[0])]
 
     def wait(self, event, count=1, timeout=20, since=0, interval=0.1, **values):
@@ -65,6 +65,18 @@ class TraceReader:
             hits = [line for line in self.lines(event, since) if all(line.get(k) == v for k, v in values.items())]
             return hits if len(hits) >= count else None
         return wait_for(seen, timeout, "%d trace line(s) %s %s" % (count, event, values), interval=interval)
+
+
+def _fields(words):
+    """key=value words; a word without "=" goes on with the value before it
+    (a reason: "reason=no sound device in this build")."""
+    fields = []
+    for word in words:
+        if "=" in word or not fields:
+            fields.append(word.split("=", 1) + [""] * ("=" not in word))
+        else:
+            fields[-1][1] += " " + word
+    return fields
 
 
 def _free_display_number():
@@ -437,9 +449,11 @@ def request_close(display_name, window):
 
 class OtherWindow:
     """A window of another client that takes the keyboard focus from the game
-    while it is open (there is no window manager to click another window)."""
+    while it is open (there is no window manager to click another window).
+    Under a window manager it only opens, and activate() asks the manager
+    for the focus, as a click on it would."""
 
-    def __init__(self, display_name):
+    def __init__(self, display_name, managed=False):
         self.xlib = xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
         xlib.XOpenDisplay.restype = ctypes.c_void_p
         xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -461,8 +475,13 @@ class OtherWindow:
         self.window = xlib.XCreateSimpleWindow(self.connection, root, 1200, 900, 100, 100, 0, 0, 0)
         xlib.XMapRaised(self.connection, self.window)
         xlib.XSync(self.connection, 0)
-        xlib.XSetInputFocus(self.connection, self.window, 2, 0)   # RevertToParent, CurrentTime
-        xlib.XSync(self.connection, 0)
+        self.env = dict(os.environ, DISPLAY=display_name)
+        if not managed:
+            xlib.XSetInputFocus(self.connection, self.window, 2, 0)   # RevertToParent, CurrentTime
+            xlib.XSync(self.connection, 0)
+
+    def activate(self):
+        xdotool(self.env, "windowactivate", "--sync", self.window)
 
     def close(self):
         self.xlib.XDestroyWindow(self.connection, self.window)

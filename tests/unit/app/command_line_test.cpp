@@ -31,6 +31,7 @@ TEST(CommandLine, EachFormAndEachMistake)
         {{"x.png"}, false, false, "x.png", nullptr, ""},
         {{"C:\\Mazes\\x.png"}, false, false, "C:\\Mazes\\x.png", nullptr, ""},   // as Explorer passes a dropped file
         {{"--trace", "t.txt", "x.png"}, false, false, "x.png", "t.txt", ""},
+        {{"--audio-out", "t.txt", "x.png"}, false, false, "x.png", nullptr, ""},
         {{"x.png", "--trace=t.txt"}, false, false, "x.png", "t.txt", ""},
         {{"--help"}, true, false, nullptr, nullptr, ""},
         {{"-h", "--version"}, true, true, nullptr, nullptr, ""},
@@ -39,6 +40,7 @@ TEST(CommandLine, EachFormAndEachMistake)
         {{"--trace"}, false, false, nullptr, nullptr, "--trace needs a file to write"},
         {{"--trace", ""}, false, false, nullptr, nullptr, "--trace needs a file to write"},
         {{"--trace="}, false, false, nullptr, nullptr, "unknown option: --trace="},
+        {{"--audio-out"}, false, false, nullptr, nullptr, "--audio-out needs a file to write"},
         {{"--fullscreen"}, false, false, nullptr, nullptr, "unknown option: --fullscreen"},
         {{"a.png", "b.png"}, false, false, "a.png", nullptr, "one labyrinth at a time: b.png"},
     };
@@ -49,6 +51,9 @@ TEST(CommandLine, EachFormAndEachMistake)
         EXPECT_EQ(line.version, c.version) << shown;
         EXPECT_EQ(Text(line.labyrinthFile), Text(c.labyrinth)) << shown;
         EXPECT_EQ(Text(line.traceFile), Text(c.trace)) << shown;
+        if (c.words.size() > 1 && std::string(c.words[0]) == "--audio-out") {
+            EXPECT_STREQ(line.audioOutFile, c.words[1]);
+        }
         EXPECT_STREQ(line.problem, c.problem) << shown;
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -7,7 +8,10 @@
 #include <vector>
 
 #include "app/frame.h"
+#include "app/sound_spine.h"
+#include "audio/sound.h"
 #include "game/game_state.h"
+#include "game/options_page.h"
 #include "game/settings.h"
 #include "labyrinth/labyrinth.h"
 #include "platform/keys.h"
@@ -39,6 +43,7 @@ protected:
     void TearDown() override
     {
         StopGame();
+        NullSoundSetDevice(false, 0);
         std::filesystem::current_path(previous);
         glWindow.textureNameCount = 0;
         ResetGame();
@@ -211,6 +216,7 @@ TEST_F(Spine, TheTraceTellsTheStartEachTickAndTheScreens)
     unsigned lastTick = 0;
     while (std::getline(lines, line)) {
         const std::string event = line.substr(0, line.find(' '));
+        if (event == "sound" || event == "audio") continue;   // no sounds here, and no device
         if (event == "tick") {
             const unsigned n = unsigned(std::stoul(line.substr(line.find("n=") + 2)));
             EXPECT_EQ(n, lastTick + 1) << line;
@@ -309,5 +315,111 @@ TEST_F(Spine, ActivationDuringPlayRecentresTheMouse)
     PlatformGetCursorPos(x, y);
     EXPECT_EQ(x, 5);
     PlatformFakeSetWindowRect(nullptr);
+}
+
+// The bundled sounds beside the game, and a device that keeps what it is given.
+static void GiveSounds()
+{
+    std::filesystem::copy(std::string(QUORVEL_SOURCE_DIR) + "/data/Sounds", "Sounds");
+    NullSoundSetDevice(true, SOUND_RATE);
+}
+
+// Frames until the device, opened beside them, takes its first sound; false
+// when it never does.
+static bool DeviceFed()
+{
+    for (int frame = 0; frame < 1000 && NullSoundQueued().empty(); ++frame) {
+        RunFrame();
+        PlatformSleepMs(1);
+    }
+    return !NullSoundQueued().empty();
+}
+
+// Whether anything but silence was queued since the last look.
+static bool Sounded()
+{
+    const std::vector<int16_t>& queued = NullSoundQueued();
+    const bool heard = std::any_of(queued.begin(), queued.end(), [](int16_t sample) { return sample != 0; });
+    NullSoundSetDevice(true, SOUND_RATE);
+    return heard;
+}
+
+TEST_F(Spine, TheMenusClickWhenTheirPointerMovesOrARowIsChosen)
+{
+    const struct {
+        const char* what;
+        GameScreen screen;
+        uint32_t row;
+        unsigned key;
+        bool heard;
+    } cases[] = {
+        {"the pointer moved", SCREEN_MAIN_MENU, 0, KEY_DOWN, true},
+        {"the pointer at the top already", SCREEN_MAIN_MENU, 0, KEY_UP, false},
+        {"Escape with no run to resume", SCREEN_MAIN_MENU, 0, KEY_ESCAPE, false},
+        {"\"New Game\" chosen", SCREEN_MAIN_MENU, 0, KEY_RETURN, true},
+        {"the volume turned down", SCREEN_OPTIONS, OPTION_VOLUME, KEY_LEFT, true},
+        {"Enter on an action's key", SCREEN_KEYS, 0, KEY_RETURN, true},
+    };
+    GiveSounds();
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(DeviceFed());
+    for (const auto& c : cases) {
+        game.flow.screen = c.screen;
+        game.flow.menu.cursor = c.row;
+        for (int frame = 0; frame < 100; ++frame) {   // the last click rung out
+            RunFrame();
+            if (!Sounded()) break;
+        }
+        NoteKey(c.key, true);
+        RunFrame();
+        NoteKey(c.key, false);
+        EXPECT_EQ(Sounded(), c.heard) << c.what;
+    }
+}
+
+// Steps sound as the player walks; the window losing the focus drops what
+// the device holds at once, and the sounds with it, unless the player keeps
+// the sound in the background: then it plays on while the pump waits.
+TEST_F(Spine, LosingTheFocusSilencesTheGameUnlessSoundPlaysInTheBackground)
+{
+    std::filesystem::copy_file(std::string(QUORVEL_SOURCE_DIR) + "/data/Labyrinths/01-First-Steps.bmp", "x.bmp");
+    Write("Palette.txt", Read(std::string(QUORVEL_SOURCE_DIR) + "/data/Palette.txt"));
+    GiveSounds();
+    for (bool background : {false, true}) {
+        Write("Options.ini", background ? "[Sound]\nSoundInBackground = 1\n" : "");
+        CommandLine commandLine;
+        commandLine.labyrinthFile = "x.bmp";
+        ASSERT_TRUE(StartGame(commandLine));
+        ASSERT_TRUE(DeviceFed());
+        NoteWindowActive(true);
+        NoteKey(KEY_UP, true);
+        bool stepped = false;
+        for (int frame = 0; frame < 500 && !stepped; ++frame) {
+            RunFrame();
+            stepped = Sounded();
+            PlatformSleepMs(2);
+        }
+        EXPECT_TRUE(stepped) << "a step within 500 frames of walking";
+        NoteWindowActive(false);
+        EXPECT_EQ(NullSoundPaused(), !background);
+        EXPECT_EQ(PlayBackgroundSound(), background) << "the step rings on in the background";
+        StopGame();
+        ResetGame();
+    }
+}
+
+TEST_F(Spine, AtVolumeZeroNoDeviceIsOpenedUntilTheVolumeIsRaised)
+{
+    Write("Options.ini", "[Sound]\nVolume = 0\n");
+    GiveSounds();
+    ASSERT_TRUE(StartGame());
+    for (int frame = 0; frame < 5; ++frame) RunFrame();   // a device opened meanwhile would be fed by now
+    EXPECT_TRUE(NullSoundQueued().empty());
+    game.flow.screen = SCREEN_OPTIONS;
+    game.flow.menu.cursor = OPTION_VOLUME;
+    NoteKey(KEY_RIGHT, true);
+    RunFrame();
+    EXPECT_EQ(game.options.volume, 10u);
+    EXPECT_TRUE(DeviceFed());
 }
 #endif

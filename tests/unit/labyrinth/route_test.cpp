@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "labyrinth/route.h"
 #include "support/test_grid.h"
 
@@ -21,6 +23,16 @@ Route RouteIn(const std::vector<std::string>& rows)
             if (rows[r][c] == 's') startRow = r, startColumn = c;
     Route route = {false, 0};
     route.found = ShortestRouteToGoal(labyrinth, startRow, startColumn, route.steps);
+    // The beacon's routes, found a cell at a time, walk as far.
+    GoalDistances distances;
+    while (!ExtendGoalDistances(distances, labyrinth, 1)) EXPECT_FALSE(distances.failed);
+    RouteCell goal = {-1, -1};
+    uint32_t steps = 0;
+    EXPECT_EQ(NearestGoalOf(distances, labyrinth, startRow, startColumn, goal, steps), route.found) << rows[0];
+    if (route.found) {
+        EXPECT_EQ(steps, route.steps) << rows[0];
+        EXPECT_EQ(rows[size_t(goal.row)][size_t(goal.column)], 'g') << rows[0];
+    }
     return route;
 }
 
@@ -41,6 +53,7 @@ TEST(Route, ShortestWalkToTheNearestGoal)
         {"around a wall", {"s.w.g", "..w..", "....."}, true, 8},
         {"the nearer of two goals", {"g...s.g"}, true, 2},
         {"no goal at all", {"s...."}, false, 0},
+        {"farther than a milestone's steps", {"s" + std::string(600, '.') + "g"}, true, 601},
     };
     for (const Case& c : cases) {
         const Route route = RouteIn(c.rows);
