@@ -20,12 +20,10 @@ def start_traced(ctx, options=""):
     first = harness.read_bytes(os.path.join(data, "Labyrinths", "01-First-Steps.bmp"))
     content = ctx.content({"Palette.txt": harness.read_bytes(os.path.join(data, "Palette.txt")),
                            "Labyrinths/01.bmp": first, "Options.ini": options})
-    path = os.path.join(ctx.artifacts, "trace.txt")
-    game = ctx.start(content, args=["--trace", ctx.runner.path(path)])
+    game = ctx.start(content)
 
     def lines(event):
-        with open(path, encoding="utf-8", errors="replace") as f:
-            return [dict(word.split("=", 1) for word in line.split()[1:]) for line in f if line.startswith(event + " ")]
+        return [{k: v for k, v in line.items() if k not in ("event", "index")} for line in game.trace.lines(event)]
     return game, lines
 
 
@@ -68,7 +66,7 @@ def test_a_minimise_with_the_mouse_moved_meanwhile_turns_nothing(ctx, window_man
     wait_for(lambda: len(lines("tick")) > ticks + 20, 15, "play going on after the restore")
     time.sleep(0.3)
     after, back = game.client_pixels("2-after"), lines("tick")[-1]
-    check((back["yaw"], back["pitch"]) == (look["yaw"], look["pitch"]), "the look kept: %r" % back, "trace.txt")
+    check((back["yaw"], back["pitch"]) == (look["yaw"], look["pitch"]), "the look kept: %r" % back, "trace-0.txt")
     differ = sum(1 for a, b in zip(before[2], after[2]) for p, q in zip(a, b)
                  if max(abs(c - d) for c, d in zip(p, q)) > 24)
     check(differ < 0.01 * before[0] * before[1], "the same picture (%d pixels differ)" % differ, "2-after.png")
@@ -112,7 +110,7 @@ def test_every_page_reads_with_large_text_in_the_standard_window(ctx):
     game.key("Down", "Return")
     wait_screen(lines, "options")
     check_rows_apart(game, "2-options", ["Mouse sensitivity", "Field of view", "Text size", "Large", "Keys"])
-    game.key(*["Down"] * 7 + ["Return", "Down", "Return", "a"])   # the key page; A on Back leaves Step left without
+    game.key(*["Down"] * 16 + ["Return", "Down", "Return", "a"])   # the key page, last; A on Back leaves Step left without
     time.sleep(0.3)
     check_rows_apart(game, "3-keys", ["Turn right", "Step left", "Defaults", "Step left has no key"])
     game.key("Escape", "Escape", "Up", "Return")
