@@ -135,6 +135,7 @@ static void StartWatchingListRow(Game& game, uint32_t index)
 uint32_t RunPlayTicks(Game& game, uint32_t ticks)
 {
     if (!IsPlaying(game)) return 0;
+    SettleParWhenFound(game.flow.run);
     uint32_t ran = 0;
     const RunOutcome outcome = RunTicks(game, ticks, ran);
     AdvanceGhost(game.flow.run, game.labyrinth, game.settings.speedLimitMs);

@@ -71,6 +71,11 @@ struct RunState {
     // best time and whether this run set it are known once it is solved.
     uint32_t parMs = NO_TIME;
     ParSearch parSearch;
+    GoalReach goalReach = GoalReach::UNKNOWN;
+    // Why searching is in vain ("no goal cell"), said over the scene until
+    // the run's time reaches noticeUntilMs; null when nothing is.
+    const char* notice = nullptr;
+    uint32_t noticeUntilMs = 0;
     uint32_t bestMs = NO_TIME;
     bool newBest = false;
     bool assisted = false;      // the way was shown (H): no record

@@ -444,22 +444,23 @@ static void DrawTextOverScene(double x, double y, const char* text)
     PrintRedText(left, float(y), text);
 }
 
-// A reload that failed during play is told over the scene: lit, fogged and
-// depth-tested, the text would take the light's colour or hide behind a wall.
-// A best run watched shows its clock at the top left, where the player's
-// own runs show nothing.
+// A reload that failed during play is told over the scene, where a run's
+// notice (no goal to find) shows otherwise: lit, fogged and depth-tested,
+// the text would take the light's colour or hide behind a wall. A best run
+// watched shows its clock at the top left, where the player's own runs show
+// nothing.
 static void DrawOverScene(const Game& game)
 {
     const bool watching = game.flow.watching.active;
-    if (game.flow.message.text[0] == '\0' && !watching) return;
+    const char* message = game.flow.message.text[0] != '\0' ? game.flow.message.text : ShownNotice(game);
+    if (!message && !watching) return;
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_FOG);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
     SetOverlayPlane();
-    if (game.flow.message.text[0] != '\0')
-        DrawTextOverScene(-2.2, 0.1 - ROW_STEP * FAILURE_ROW, game.flow.message.text);
+    if (message) DrawTextOverScene(-2.2, 0.1 - ROW_STEP * FAILURE_ROW, message);
     if (watching) {
         char clock[64];
         FormatTime(clock, sizeof clock, game.flow.watching.autopilot ? "Autopilot: " : "Best run: ", game.flow.run.solveTimeMs, "");

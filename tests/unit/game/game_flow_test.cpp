@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/game_flow.h"
@@ -467,6 +468,37 @@ TEST_F(Flow, UnplayableLabyrinthsAreNotStarted)
         EXPECT_EQ(game.flow.run.solveTimeMs, 700u) << index;
         EXPECT_TRUE(glCalls.empty()) << index;
         EXPECT_TRUE(PlatformFakeCursorShown()) << index;
+    }
+}
+
+// A picture with nothing to find still plays (it may be meant for
+// wandering), and says so over the scene for five seconds of play.
+TEST_F(Flow, ALabyrinthWithNoGoalToFindPlaysAndSaysWhy)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"open.bmp", {"wwwww", "wsffw", "wwwww"}, "no goal cell"},
+        {"walled.bmp", {"wwwwww", "wsfwgw", "wwwwww"}, "the goal cannot be reached from the start"},
+        {"corner.bmp", {"wwww", "wsfw", "wwgw", "wwww"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        AddLabyrinth(c.name, c.rows);
+        ASSERT_TRUE(StartListedLabyrinth(game, game.labyrinthList.count - 1)) << c.name;
+        EXPECT_EQ(ShownNotice(game), nullptr) << c.name << ": nothing said before the search has ended";
+        for (int wait = 0; wait < 5000 && game.flow.run.goalReach == GoalReach::UNKNOWN; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            RunPlayTicks(game, 0);
+        }
+        EXPECT_STREQ(ShownNotice(game), c.notice) << c.name;
+        RunPlayTicks(game, NOTICE_MS / game.settings.speedLimitMs - 1);
+        EXPECT_STREQ(ShownNotice(game), c.notice) << c.name;
+        RunPlayTicks(game, 1);
+        EXPECT_EQ(ShownNotice(game), nullptr) << c.name;
+        EXPECT_TRUE(IsScreen(SCREEN_PLAY)) << c.name;
     }
 }
 
