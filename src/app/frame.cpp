@@ -126,7 +126,11 @@ bool StartGame(const CommandLine& commandLine)
     FindLabyrinths(game.labyrinthList, settings.labyrinthsFolder);
     ForgetLabyrinthHashes(game.records);
     ReadRecords(game.records.file, game.records.table);
-    if (!ReadTextureList("Images.txt", settings.imagesFolder)) AddDefaultTextureNames(settings.imagesFolder);
+    char programFolder[FOLDER_PATH_SIZE];
+    if (folders.installed || !PlatformProgramFolder(programFolder, sizeof programFolder)) programFolder[0] = '\0';
+    char imagesFolder[FOLDER_PATH_SIZE];
+    TakeTheGamesOwnContent(programFolder, game, imagesFolder);
+    if (!ReadTextureList("Images.txt", imagesFolder)) AddDefaultTextureNames(imagesFolder);
     ClampSelectedLabyrinth(settings, game.labyrinthList.count);
     StartTickClockNow();
 

@@ -20,6 +20,7 @@ void ResetGameState(Game& game)
     game.player = Player{};
     game.mouse = MouseLook{};
     game.labyrinthList.count = 0;
+    std::snprintf(game.labyrinthList.palette, sizeof game.labyrinthList.palette, "Palette.txt");
     game.labyrinth.palette = Palette{};
     game.records.table.count = 0;
     ForgetLabyrinthHashes(game.records);
@@ -60,7 +61,7 @@ bool StartListedLabyrinth(Game& game, uint32_t index)
 bool StartOutsideLabyrinth(Game& game, const char* path)
 {
     LabyrinthSource source;
-    if (!SourceFromPath(path, source)) {
+    if (!SourceFromPath(path, game.labyrinthList.palette, source)) {
         std::snprintf(game.flow.message.text, sizeof game.flow.message.text,
                       "Cannot load %.40s...: the path is too long", path);
         return false;
