@@ -63,6 +63,7 @@ static const char* ScreenName(GameScreen screen)
     case SCREEN_LIST: return "list";
     case SCREEN_PLAY: return "play";
     case SCREEN_SOLVED: return "solved";
+    case SCREEN_KEY_CARD: return "keycard";
     default: return "options";   // the options page and its key page
     }
 }

@@ -250,19 +250,45 @@ static bool HandlePlayKeys(Game& game)
     return false;
 }
 
+// Play goes on where it was left. The cursor may have travelled far
+// meanwhile, so mouse look starts again from the middle of the window.
+static void ResumePlay(Game& game)
+{
+    EnterPlayView();
+    RecentreMouse(game.mouse);
+    game.flow.screen = SCREEN_PLAY;
+}
+
+// F1 opens the key card over play or a menu (not while the key page waits
+// for a key to bind); F1 or Escape closes it again, and nothing else acts
+// under it. Returns true when the frame's keys are done.
+static bool HandleKeyCardKeys(Game& game)
+{
+    FlowState& flow = game.flow;
+    if (flow.screen == SCREEN_KEY_CARD) {
+        if (!TakePress(game.keys, KEY_F1) && !TakePress(game.keys, KEY_ESCAPE)) return true;
+        if (flow.keyCardOver == SCREEN_PLAY)
+            ResumePlay(game);
+        else
+            flow.screen = flow.keyCardOver;
+        return true;
+    }
+    const bool onAPage = IsPlaying(game) || IsInMenu(game) || flow.screen == SCREEN_OPTIONS ||
+                         (flow.screen == SCREEN_KEYS && !flow.menu.awaitingKey);
+    if (!onAPage || !TakePress(game.keys, KEY_F1)) return false;
+    if (IsPlaying(game)) EnterMenuView();
+    flow.keyCardOver = flow.screen;
+    flow.screen = SCREEN_KEY_CARD;
+    return true;
+}
+
 static void CarryOut(Game& game, const MenuChoice& choice)
 {
     switch (choice.request) {
     case MENU_NOTHING: break;
     case MENU_START: StartListedLabyrinth(game, choice.index); break;
     case MENU_WATCH: StartWatchingListRow(game, choice.index); break;
-    case MENU_RESUME:
-        // Play goes on where it was left. The cursor may have travelled far in
-        // the menu, so mouse look starts again from the middle of the window.
-        EnterPlayView();
-        RecentreMouse(game.mouse);
-        game.flow.screen = SCREEN_PLAY;
-        break;
+    case MENU_RESUME: ResumePlay(game); break;
     case MENU_QUIT: game.flow.quitRequested = true; break;
     }
 }
@@ -275,6 +301,7 @@ void HandleFlowKeys(Game& game)
         return;
     }
     ClearMessageOnKeyPress(flow.message, game.keys);
+    if (HandleKeyCardKeys(game)) return;
     HandleReloadKey(game);
     if (flow.screen == SCREEN_SOLVED && !HandleSolvedKeys(game)) return;
     if (IsPlaying(game) && HandlePlayKeys(game)) return;

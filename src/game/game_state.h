@@ -28,6 +28,7 @@ enum GameScreen {
     SCREEN_SOLVED,      // "Labyrinth solved!"
     SCREEN_OPTIONS,     // the player's options, from the main menu
     SCREEN_KEYS,        // the keys of each action, from the options
+    SCREEN_KEY_CARD,    // F1: every key on one page, over the menus or play
 };
 
 // Rows of the main menu.
@@ -131,6 +132,7 @@ struct LoadMessage {
 
 struct FlowState {
     GameScreen screen = SCREEN_MAIN_MENU;
+    GameScreen keyCardOver = SCREEN_MAIN_MENU;   // where F1 opened the key card, and Escape returns
     MenuState menu;
     // The labyrinth played or last played; until a start it names nothing.
     LabyrinthSource source;

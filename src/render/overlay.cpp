@@ -315,6 +315,7 @@ struct PageText {
     uint32_t rows = 0;
     char note[64] = {};        // a line of its own below the rows, when not empty
     uint32_t noteRow = 0;      // its row; 0 for a page without one
+    bool toRead = false;       // nothing to choose: no pointer, and no room kept for a failed load
 };
 // The page being drawn: one at a time, too large for the stack.
 static PageText page;
@@ -331,7 +332,7 @@ static void DrawPage(const Game& game, const PageLayout& standard)
     }
     const uint32_t pageRows = page.noteRow > 0 ? page.noteRow + 1 : page.rows;
     const uint32_t failureRow = FailureRow(pageRows);
-    const PageLayout layout = FitPage(standard, failureRow + 1, widths);
+    const PageLayout layout = FitPage(standard, page.toRead ? pageRows : failureRow + 1, widths);
     SetOverlayPlane();
     for (uint32_t row = 0; row < page.rows; ++row) {
         for (unsigned column = 0; column < standard.columns; ++column) {
@@ -340,6 +341,7 @@ static void DrawPage(const Game& game, const PageLayout& standard)
         }
     }
     if (page.note[0] != '\0') PrintRedText(FitLineX(layout.x[0], page.note), RowY(layout, page.noteRow), page.note);
+    if (page.toRead) return;
     DrawLoadFailure(game, RowY(layout, failureRow));
     DrawPointer(layout, game.flow.menu.cursor);
 }
@@ -371,6 +373,18 @@ static void DrawLabyrinthList(const Game& game)
     DrawPage(game, PageLayout{0.1, ROW_STEP, {-0.6, 1.7}, 2});
 }
 
+// Lines of their own in the bottom right corner, the last one lowest.
+static void DrawCornerLines(const char* const* lines, unsigned count)
+{
+    const PlaneScale scale = MeasurePlane();
+    const double lowest = -PLANE_HALF_HEIGHT + MARGIN_PIXELS * scale.pixelY + scale.textHeight / 3.0;
+    for (unsigned k = 0; k < count; ++k) {
+        const double y = lowest + LINE_SPACING * scale.textHeight * double(count - 1 - k);
+        PrintRedText(FitLineX(PLANE_HALF_WIDTH, lines[k]), float(y), lines[k]);
+    }
+}
+
+// The way to the key card, and back to a run that waits.
 static void DrawMainMenu(const Game& game)
 {
     page = PageText{};
@@ -378,6 +392,24 @@ static void DrawMainMenu(const Game& game)
     Cell(1, 0, "Options");
     Cell(2, 0, "Exit Game");
     DrawPage(game, PageLayout{0.1, ROW_STEP, {-0.6}, 1});
+    char back[32 + LABYRINTH_PATH_SIZE];
+    std::snprintf(back, sizeof back, "Esc: back to %s", SourceName(game.flow.source));
+    const char* const lines[] = {back, "F1: keys"};
+    const unsigned first = game.flow.labyrinthInProgress ? 0 : 1;
+    DrawCornerLines(lines + first, 2 - first);
+}
+
+static void DrawKeyCard(const Game& game)
+{
+    page = PageText{};
+    page.toRead = true;
+    KeyCardRow rows[KEY_CARD_ROWS];
+    KeyCardRows(game.options.bindings, rows);
+    for (uint32_t row = 0; row < KEY_CARD_ROWS; ++row) {
+        Cell(row, 0, rows[row].what);
+        Cell(row, 1, rows[row].keys);
+    }
+    DrawPage(game, PageLayout{1.2, ROW_STEP, {-1.2, 0.6}, 2});
 }
 
 static void DrawOptionsPage(const Game& game)
@@ -446,14 +478,15 @@ static void DrawTextOverScene(double x, double y, const char* text)
 
 // A reload that failed during play is told over the scene, where a run's
 // notice (no goal to find) shows otherwise: lit, fogged and depth-tested,
-// the text would take the light's colour or hide behind a wall. A best run
-// watched shows its clock at the top left, where the player's own runs show
-// nothing.
+// the text would take the light's colour or hide behind a wall. A run
+// watched shows its clock at the top left, where the player's own run shows
+// its time when the player asked for a timer.
 static void DrawOverScene(const Game& game)
 {
     const bool watching = game.flow.watching.active;
     const char* message = game.flow.message.text[0] != '\0' ? game.flow.message.text : ShownNotice(game);
-    if (!message && !watching) return;
+    const bool timer = game.options.showTimer;
+    if (!message && !watching && !timer) return;
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_FOG);
@@ -461,9 +494,10 @@ static void DrawOverScene(const Game& game)
     glDisable(GL_TEXTURE_2D);
     SetOverlayPlane();
     if (message) DrawTextOverScene(-2.2, 0.1 - ROW_STEP * FAILURE_ROW, message);
-    if (watching) {
+    if (watching || timer) {
+        const char* name = !watching ? "Time: " : game.flow.watching.autopilot ? "Autopilot: " : "Best run: ";
         char clock[64];
-        FormatTime(clock, sizeof clock, game.flow.watching.autopilot ? "Autopilot: " : "Best run: ", game.flow.run.solveTimeMs, "");
+        FormatTime(clock, sizeof clock, name, game.flow.run.solveTimeMs, "");
         DrawTextOverScene(-2.2, 1.9, clock);
     }
     glPopAttrib();
@@ -478,6 +512,7 @@ static void DrawOverlayOfScreen(const Game& game)
     case SCREEN_MAIN_MENU: DrawMainMenu(game); return;
     case SCREEN_OPTIONS: DrawOptionsPage(game); return;
     case SCREEN_KEYS: DrawKeyPage(game); return;
+    case SCREEN_KEY_CARD: DrawKeyCard(game); return;
     }
 }
 

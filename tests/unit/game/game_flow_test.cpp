@@ -502,6 +502,41 @@ TEST_F(Flow, ALabyrinthWithNoGoalToFindPlaysAndSaysWhy)
     }
 }
 
+// F1 shows every key over play or a menu, and nothing else acts under it;
+// F1 or Escape goes back, play where it was.
+TEST_F(Flow, F1ShowsTheKeysOverPlayAndTheMenus)
+{
+    AddThreeCorridors();
+    ASSERT_TRUE(StartListedLabyrinth(game, 0));
+    RunPlayTicks(game, 3);
+    const uint32_t ticks = game.flow.run.ticks;
+    for (unsigned closer : {KEY_F1, KEY_ESCAPE}) {
+        Press(KEY_F1);
+        EXPECT_TRUE(IsScreen(SCREEN_KEY_CARD));
+        EXPECT_TRUE(PlatformFakeCursorShown());
+        EXPECT_EQ(RunPlayTicks(game, 5), 0u) << "play waits under the card";
+        Press(closer);
+        EXPECT_TRUE(IsScreen(SCREEN_PLAY));
+        EXPECT_FALSE(PlatformFakeCursorShown());
+    }
+    EXPECT_EQ(game.flow.run.ticks, ticks);
+    for (GameScreen over : {SCREEN_MAIN_MENU, SCREEN_LIST, SCREEN_OPTIONS, SCREEN_KEYS}) {
+        game.flow.screen = over;
+        game.flow.menu.cursor = 1;
+        Press(KEY_F1);
+        EXPECT_TRUE(IsScreen(SCREEN_KEY_CARD)) << over;
+        Press(KEY_RETURN);
+        Press(KEY_DOWN);
+        EXPECT_TRUE(IsScreen(SCREEN_KEY_CARD)) << over;
+        Press(KEY_ESCAPE);
+        EXPECT_TRUE(IsScreen(over));
+        EXPECT_EQ(game.flow.menu.cursor, 1u) << over;
+    }
+    game.flow.menu.awaitingKey = true;
+    Press(KEY_F1);
+    EXPECT_TRUE(IsScreen(SCREEN_KEYS)) << "the key page waiting for a key to bind";
+}
+
 TEST_F(Flow, ChosenFromTheListItIsPlayed)
 {
     AddThreeCorridors();

@@ -185,9 +185,21 @@ TEST_F(Overlay, MainMenuShowsItsRowsAndThePointer)
         game.flow.menu.cursor = cursor;
         GlFakeReset();
         DrawOverlay(game);
-        EXPECT_EQ(ShownTexts(), rows);
+        const std::vector<Shown> shown = ShownTexts();
+        EXPECT_EQ(std::vector<Shown>(shown.begin(), shown.begin() + 3), rows);
         EXPECT_EQ(Pointer(), pointers[cursor]) << "pointer on row " << cursor;
         EXPECT_EQ(GlCallsStartingWith("glColor3f(1,1,1)").size(), 1u) << "a white pointer";
+    }
+    // The corner says where the keys are, and with a run waiting the way back to it.
+    AddLabyrinth("Labyrinths\\first.bmp");
+    ASSERT_TRUE(SourceFromList(game.labyrinthList, game.settings, 0, game.flow.source));
+    for (bool waiting : {false, true}) {
+        game.flow.labyrinthInProgress = waiting;
+        GlFakeReset();
+        DrawOverlay(game);
+        std::vector<std::string> corner = {"New Game", "Options", "Exit Game", "F1: keys"};
+        if (waiting) corner.insert(corner.begin() + 3, "Esc: back to first.bmp");
+        EXPECT_EQ(Texts(), corner);
     }
 }
 
@@ -434,6 +446,19 @@ TEST_F(Overlay, AssistedRunsAndTheAutopilotAreToldApart)
         EXPECT_EQ(Texts(), std::vector<std::string>{autopilot ? "Autopilot: 1 mins 1 secs" : "Best run: 1 mins 1 secs"});
     }
     game.flow.watching.active = game.flow.watching.autopilot = false;
+
+    // The player's own time, when asked for, counted as the solved screen counts it;
+    // a labyrinth without a goal to find says so beneath.
+    game.options.showTimer = true;
+    game.flow.run.notice = "no goal cell";
+    game.flow.run.noticeUntilMs = 61001;
+    GlFakeReset();
+    DrawOverlay(game);
+    EXPECT_EQ(ShownTexts(), (std::vector<Shown>{{"-2.2,-0.9", "no goal cell"}, {"-2.2,1.9", "Time: 1 mins 1 secs"}}));
+    game.flow.run.solveTimeMs = 61001;
+    GlFakeReset();
+    DrawOverlay(game);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Time: 1 mins 1 secs"}) << "the notice's time is up";
 }
 
 }  // namespace
