@@ -98,6 +98,16 @@ void NoteFullscreenToggle()
     pacing.fullscreenAsked = true;
 }
 
+void NoteMouseClick(int32_t x, int32_t y)
+{
+    NoteClickEvent(game.keys, x, y);
+}
+
+void NoteMouseWheel(int32_t notches)
+{
+    NoteWheelEvent(game.keys, notches);
+}
+
 // Milliseconds of the counter, wrapping after 49 days (the watch allows for it).
 static uint32_t NowMs()
 {
@@ -215,9 +225,17 @@ static void SleepOutFrame()
     pacing.frameStart = now - end > frequency / limit ? now : end;
 }
 
+// A click is read against the page as the last frame drew it.
+static void FollowPointer()
+{
+    const PointerEvents& pointer = game.keys.pointer;
+    TakePointer(game, pointer.clicked ? PageRowAt(game, pointer.x, pointer.y) : NO_PAGE_ROW);
+}
+
 bool RunFrame()
 {
     StartKeyFrame(game.keys);
+    FollowPointer();
     // A start made before this frame (the command line's) is told before its ticks.
     TraceEvents(game);
     if (IsPlaying(game)) RunDueTicks();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/game_flow.h"
+#include "game/options_page.h"
 #include "game/game_state.h"
 #include "game/movement.h"
 #include "game/records.h"
@@ -235,6 +236,38 @@ TEST_F(MenuKeys, EscapeLeavesTheListForNewGame)
     EXPECT_EQ(game.flow.menu.cursor, 0u);
     EXPECT_EQ(game.settings.selectedLabyrinth, 6u);
     EXPECT_FALSE(WentDown(game.keys, KEY_ESCAPE));
+}
+
+// A click chooses the row it lands on, as Enter does; a notch of the wheel
+// moves the pointer, as Up and Down do. Neither means anything in play.
+TEST_F(MenuKeys, AClickChoosesItsRowAndTheWheelMovesThePointer)
+{
+    auto mouse = [](int32_t row, int32_t notches) {
+        if (row != NO_PAGE_ROW) NoteClickEvent(game.keys, 5, 5);
+        NoteWheelEvent(game.keys, notches);
+        StartKeyFrame(game.keys);
+        TakePointer(game, row);
+        HandleFlowKeys(game);
+    };
+    mouse(MAIN_MENU_OPTIONS, 0);
+    ASSERT_TRUE(IsScreen(SCREEN_OPTIONS));
+    mouse(NO_PAGE_ROW, -2);
+    EXPECT_EQ(game.flow.menu.cursor, 1u) << "one row a frame";
+    mouse(NO_PAGE_ROW, 1);
+    EXPECT_EQ(game.flow.menu.cursor, 0u);
+    mouse(OPTION_KEYS, 0);
+    ASSERT_TRUE(IsScreen(SCREEN_KEYS));
+    mouse(2, 0);
+    EXPECT_TRUE(game.flow.menu.awaitingKey);
+    mouse(5, -1);
+    EXPECT_EQ(game.flow.menu.cursor, 2u) << "the row waiting for its key stays";
+    Press(KEY_ESCAPE);
+    mouse(KEY_PAGE_ROWS, 0);
+    EXPECT_EQ(game.flow.menu.cursor, 2u) << "no row there";
+    game.flow.screen = SCREEN_PLAY;
+    mouse(0, -1);
+    EXPECT_FALSE(WentDown(game.keys, KEY_RETURN));
+    EXPECT_FALSE(WentDown(game.keys, KEY_DOWN));
 }
 
 TEST_F(MenuKeys, PlayIgnoresMenuKeys)
