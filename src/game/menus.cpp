@@ -42,8 +42,12 @@ void TakePointer(Game& game, int32_t clickedRow)
     const PointerEvents& pointer = game.keys.pointer;
     const uint32_t rows = PointableRows(game);
     if (rows == 0) return;
-    // One notch a frame: a pointer that raced through the rows would be lost to the eye anyway.
-    if (pointer.wheel != 0) PressThisFrame(game.keys, pointer.wheel > 0 ? KEY_UP : KEY_DOWN);
+    // A row a frame, as a key steps: the rest of the notches wait for the next frames.
+    if (pointer.wheel != 0) {
+        const int32_t step = pointer.wheel > 0 ? 1 : -1;
+        PressThisFrame(game.keys, step > 0 ? KEY_UP : KEY_DOWN);
+        NoteWheelEvent(game.keys, pointer.wheel - step);
+    }
     if (!pointer.clicked || clickedRow < 0 || uint32_t(clickedRow) >= rows) return;
     game.flow.menu.cursor = uint32_t(clickedRow);
     PressThisFrame(game.keys, KEY_RETURN);

@@ -253,7 +253,10 @@ TEST_F(MenuKeys, AClickChoosesItsRowAndTheWheelMovesThePointer)
     ASSERT_TRUE(IsScreen(SCREEN_OPTIONS));
     mouse(NO_PAGE_ROW, -2);
     EXPECT_EQ(game.flow.menu.cursor, 1u) << "one row a frame";
-    mouse(NO_PAGE_ROW, 1);
+    mouse(NO_PAGE_ROW, 0);
+    EXPECT_EQ(game.flow.menu.cursor, 2u) << "the next notch in the next frame";
+    mouse(NO_PAGE_ROW, 2);
+    mouse(NO_PAGE_ROW, 0);
     EXPECT_EQ(game.flow.menu.cursor, 0u);
     mouse(OPTION_KEYS, 0);
     ASSERT_TRUE(IsScreen(SCREEN_KEYS));
