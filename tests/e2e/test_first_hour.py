@@ -106,7 +106,12 @@ def check_rows_apart(game, name, words):
 def test_every_page_reads_with_large_text_in_the_standard_window(ctx):
     game, lines = start_traced(ctx, "[View]\r\nTextSize = Large\r\n")
     check(game.client_size() == (640, 480), "the standard window", "0-first-menu.png")
-    check_rows_apart(game, "1-main-menu", ["New Game", "Options", "Exit Game"])
+    # "F1: keys" in the corner: the OCR drops "F1:" at the window's edge now and then.
+    check_rows_apart(game, "1-main-menu", ["New Game", "Options", "Exit Game", "keys"])
+    game.key("F1")
+    wait_screen(lines, "keycard")
+    check_rows_apart(game, "1-key-card", ["Forward", "Step right", "Reload", "Menu, full screen, quit"])
+    game.key("Escape")
     game.key("Down", "Return")
     wait_screen(lines, "options")
     check_rows_apart(game, "2-options", ["Mouse sensitivity", "Field of view", "Text size", "Large", "Keys"])
