@@ -68,43 +68,33 @@ TEST(Folders, WithoutTheMarkTheGameIsPortable)
 TEST(Folders, APlayersFolderTakesThePaletteAndTexturesItLacksFromTheGame)
 {
     TempFolder folder;
-    const fs::path previous = fs::current_path();
-    const fs::path program = folder.path / "game";
-    const fs::path mine = folder.path / "mine";
-    const fs::path bare = folder.path / "bare";
-    for (const fs::path& made : {program / "Images", mine / "Labyrinths", bare}) fs::create_directories(made);
-    std::FILE* palette = std::fopen((program / "Palette.txt").string().c_str(), "wb");
-    ASSERT_NE(palette, nullptr);
-    std::fclose(palette);
-    const std::string separator = program.string()[0] == '/' ? "/" : "\\";
-    struct Case {
+    const fs::path previous = fs::current_path(), program = folder.path / "game", mine = folder.path / "mine";
+    for (const fs::path& made : {program / "Images", folder.path / "bare"}) fs::create_directories(made);
+    std::fclose(std::fopen((program / "Palette.txt").string().c_str(), "wb"));
+    const std::string palette = (program / "Palette.txt").string();
+    const std::string images = program.string() + (palette[0] == '/' ? "/" : "\\") + "Images\\";
+    const struct {
         const char* what;
         bool ownPalette, ownImages;
-        const char* programFolder;
-        const char* imagesValue;
+        const char *programFolder, *imagesValue;
         std::string palette, images;
-    };
-    const std::string gamePalette = (program / "Palette.txt").string();
-    const std::string gameImages = program.string() + separator + "Images\\";
-    const Case cases[] = {
-        {"labyrinths alone", false, false, "game", "Images\\", gamePalette, gameImages},
-        {"its own palette", true, false, "game", "Images\\", "Palette.txt", gameImages},
-        {"its own textures", false, true, "game", "Images\\", gamePalette, "Images\\"},
-        {"textures named by a prefix beside it", false, false, "game", "Tex", gamePalette, "Tex"},
+    } cases[] = {
+        {"labyrinths alone", false, false, "game", "Images\\", palette, images},
+        {"its own palette", true, false, "game", "Images\\", "Palette.txt", images},
+        {"its own textures", false, true, "game", "Images\\", palette, "Images\\"},
+        {"textures named by a prefix beside it", false, false, "game", "Tex", palette, "Tex"},
         {"a game folder without them", false, false, "bare", "Images\\", "Palette.txt", "Images\\"},
     };
-    for (const Case& c : cases) {
-        fs::remove_all(mine / "Images");
-        fs::remove(mine / "Palette.txt");
-        if (c.ownImages) fs::create_directories(mine / "Images");
+    for (const auto& c : cases) {
+        fs::remove_all(mine);
+        fs::create_directories(c.ownImages ? mine / "Images" : mine);
         if (c.ownPalette) std::fclose(std::fopen((mine / "Palette.txt").string().c_str(), "wb"));
         std::snprintf(game.settings.imagesFolder, sizeof game.settings.imagesFolder, "%s", c.imagesValue);
-        char images[FOLDER_PATH_SIZE];
+        char taken[FOLDER_PATH_SIZE];
         fs::current_path(mine);
-        TakeTheGamesOwnContent((folder.path / c.programFolder).string().c_str(), game, images);
+        TakeTheGamesOwnContent((folder.path / c.programFolder).string().c_str(), game, taken);
         fs::current_path(previous);
-        EXPECT_EQ(std::string(game.labyrinthList.palette), c.palette) << c.what;
-        EXPECT_EQ(std::string(images), c.images) << c.what;
+        EXPECT_EQ(std::string(game.labyrinthList.palette) + " " + taken, c.palette + " " + c.images) << c.what;
         EXPECT_STREQ(game.settings.imagesFolder, c.imagesValue) << c.what << ": the setting as it was";
     }
 }

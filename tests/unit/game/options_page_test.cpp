@@ -139,18 +139,11 @@ TEST_F(OptionsPage, TheKeyCardNamesTheKeysBoundNow)
     BindKey(game.options.bindings, ACTION_MAP, 0, NO_KEY);
     KeyCardRow rows[KEY_CARD_ROWS];
     KeyCardRows(game.options.bindings, rows);
-    const struct {
-        uint32_t row;
-        const char* what;
-        const char* keys;
-    } cases[] = {
-        {ACTION_FORWARD, "Forward", "I, W"}, {ACTION_STEP_LEFT, "Step left", "A, G"}, {ACTION_MAP, "Map", "-"},
-        {ACTION_RELOAD, "Reload", "F5"},     {ACTION_COUNT, "Ghost", "-"},            {ACTION_COUNT + 1, "Hint", "H"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_STREQ(rows[c.row].what, c.what);
-        EXPECT_STREQ(rows[c.row].keys, c.keys) << c.what;
-    }
+    std::string card;
+    for (const KeyCardRow& row : rows) card += std::string(row.what) + ": " + row.keys + "\n";
+    EXPECT_EQ(card, "Forward: I, W\nBack: Down, S\nTurn left: Left\nTurn right: Right\nStep left: A, G\n"
+                    "Step right: D\nMap: -\nReload: F5\nGhost: -\nHint: H\nBest run: R\n"
+                    "Menu, full screen, quit: Esc, F11, F12\n");
 }
 
 // Binding a key elsewhere can take an action's last one: the key page says

@@ -188,20 +188,16 @@ TEST_F(Overlay, MainMenuShowsItsRowsAndThePointer)
         DrawOverlay(game);
         const std::vector<Shown> shown = ShownTexts();
         EXPECT_EQ(std::vector<Shown>(shown.begin(), shown.begin() + 3), rows);
+        EXPECT_EQ(shown.size(), 4u) << "the corner's F1 line, and no run to go back to";
         EXPECT_EQ(Pointer(), pointers[cursor]) << "pointer on row " << cursor;
         EXPECT_EQ(GlCallsStartingWith("glColor3f(1,1,1)").size(), 1u) << "a white pointer";
     }
-    // The corner says where the keys are, and with a run waiting the way back to it.
     AddLabyrinth("Labyrinths\\first.bmp");
     ASSERT_TRUE(SourceFromList(game.labyrinthList, game.settings, 0, game.flow.source));
-    for (bool waiting : {false, true}) {
-        game.flow.labyrinthInProgress = waiting;
-        GlFakeReset();
-        DrawOverlay(game);
-        std::vector<std::string> corner = {"New Game", "Options", "Exit Game", "F1: keys"};
-        if (waiting) corner.insert(corner.begin() + 3, "Esc: back to first.bmp");
-        EXPECT_EQ(Texts(), corner);
-    }
+    game.flow.labyrinthInProgress = true;
+    GlFakeReset();
+    DrawOverlay(game);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"New Game", "Options", "Exit Game", "Esc: back to first.bmp", "F1: keys"}));
 }
 
 // The player's field of view and picture shape are the scene's: the menus
