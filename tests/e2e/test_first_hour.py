@@ -57,6 +57,11 @@ def test_a_minimise_with_the_mouse_moved_meanwhile_turns_nothing(ctx, window_man
     time.sleep(0.5)
     before, look = game.client_pixels("1-before"), lines("tick")[-1]
     harness.xdotool(game.env, "windowminimize", "--sync", game.window)
+    # xdotool's own wait gives up after a while: on a busy machine the window manager can take
+    # longer, and a mouse moved over a window still shown is a look like any other.
+    wait_for(lambda: "IsUnMapped" in subprocess.run(["xwininfo", "-id", game.window], env=game.env, timeout=10,
+                                                    stdout=subprocess.PIPE, text=True).stdout,
+             15, "the window minimised", interval=0.1)
     for x, y in ((10, 10), (1500, 1100), (30, 1190), (800, 5)):
         game.mouse_move(x, y)
         time.sleep(0.1)
