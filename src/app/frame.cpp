@@ -16,8 +16,10 @@
 #include "render/scene.h"
 #include "render/texture_set.h"
 
-// Nothing moves in the menus or on the solved screen: more frames a second
-// than a screen shows would only keep a core busy.
+// Nothing moves in the menus or on the solved screen unless something happens:
+// they are drawn only when their picture changes, and their frames, which
+// follow the keys, the pad, the sound and the timers, need come no faster
+// than a screen shows them.
 static const uint32_t STILL_SCREEN_FRAME_LIMIT = 60;
 
 // Frames slower than this are played slower: catching up more at once would
@@ -40,6 +42,10 @@ struct Pacing {
     bool swapControl = false;    // the driver lets the game set the swap interval
     bool fullscreenAsked = false;   // Alt+Enter since the last frame
     long long frameStart = 0;
+    // The still screen's picture on the window, by its key; false once
+    // play, a focus change or a full-screen switch may have put another there.
+    bool stillShown = false;
+    uint64_t stillKey = 0;
 };
 static Pacing pacing;
 
@@ -82,6 +88,7 @@ void NoteKey(unsigned code, bool down)
 void NoteClientSize(int32_t width, int32_t height)
 {
     KeepClientSize(game.settings, width, height);
+    pacing.stillShown = false;
 }
 
 // Time away from play is a pause: it ends in one tick, with no catch-up.
@@ -91,6 +98,7 @@ void NoteWindowActive(bool active)
     pacing.windowActive = active;
     NoteSoundActive(active, game.options.soundInBackground);
     pacing.playFlowing = false;
+    pacing.stillShown = false;
     if (!active) ForgetKeys(game.keys);
     // No frames run meanwhile: the menu's idle time starts again on return.
     game.flow.idle.clockRunning = false;
@@ -205,6 +213,7 @@ static void FollowFullscreenRequest()
     ToggleFullscreen(game.settings.windowWidth, game.settings.windowHeight);
     if (glWindow.fullscreenActive == wasFullscreen) return;   // refused: no window manager offers it
     game.settings.fullscreen = glWindow.fullscreenActive ? 1 : 0;
+    pacing.stillShown = false;
     // The window moved under the cursor, and the switch took its time: neither is play.
     pacing.playFlowing = false;
     if (IsPlaying(game)) RecentreMouse(game.mouse);
@@ -244,6 +253,24 @@ static void FollowPointer()
     TakePointer(game, pointer.clicked ? PageRowAt(game, pointer.x, pointer.y) : NO_PAGE_ROW);
 }
 
+// Play draws every frame. A still screen is drawn again only when its
+// picture would differ; the loop still runs at the still screens' pace, for
+// the keys, the pad, the sound and the timers, but leaves the GL alone.
+static void DrawChangedFrame()
+{
+    if (IsPlaying(game)) {
+        pacing.stillShown = false;
+    } else {
+        const uint64_t key = StillPictureKey(game);
+        // The frame that ends the game is drawn all the same, as it always was.
+        if (pacing.stillShown && key == pacing.stillKey && !game.flow.quitRequested) return;
+        pacing.stillShown = true;
+        pacing.stillKey = key;
+    }
+    DrawFrame(game);
+    SwapGlBuffers();
+}
+
 bool RunFrame()
 {
     StartKeyFrame(game.keys);
@@ -263,8 +290,7 @@ bool RunFrame()
     TraceEvents(game);
     TraceFrameRate();
     PlaySoundFrame(game);
-    DrawFrame(game);
-    SwapGlBuffers();
+    DrawChangedFrame();
     SleepOutFrame();
     return game.flow.quitRequested;
 }

@@ -265,12 +265,13 @@ static void FormatTime(char* text, size_t size, const char* before, uint32_t ms,
 }
 
 // Each line from its own standard place, the lines 0.2 apart from 0.3 down.
-static void DrawSolvedScreen(const Game& game)
+static const unsigned SOLVED_LINES = 5;
+typedef char SolvedLine[64 + LABYRINTH_PATH_SIZE];
+
+// The solved screen's lines; their count.
+static unsigned FillSolvedLines(const Game& game, SolvedLine* lines)
 {
     const RunState& run = game.flow.run;
-    const unsigned MAX_LINES = 5;
-    char lines[MAX_LINES][64 + LABYRINTH_PATH_SIZE];
-    const double standardX[MAX_LINES] = {-0.6, -0.8, -0.9, -0.9, -0.9};
     unsigned count = 0;
     std::snprintf(lines[count++], sizeof lines[0], "Labyrinth solved!");
     std::snprintf(lines[count++], sizeof lines[0], "Labyrinth: %s", PlayedName(game));
@@ -278,8 +279,16 @@ static void DrawSolvedScreen(const Game& game)
     if (run.bestMs != NO_TIME)
         FormatTime(lines[count++], sizeof lines[0], "Best: ", run.bestMs, run.newBest ? "  New best!" : "");
     if (run.parMs != NO_TIME) FormatTime(lines[count++], sizeof lines[0], "Par: ", run.parMs, "");
+    return count;
+}
+
+static void DrawSolvedScreen(const Game& game)
+{
+    SolvedLine lines[SOLVED_LINES];
+    const double standardX[SOLVED_LINES] = {-0.6, -0.8, -0.9, -0.9, -0.9};
+    const unsigned count = FillSolvedLines(game, lines);
     const double noWidth[1] = {0.0};
-    const PageLayout layout = FitPage(PageLayout{0.3, ROW_STEP, {-0.9}, 1}, MAX_LINES, noWidth);
+    const PageLayout layout = FitPage(PageLayout{0.3, ROW_STEP, {-0.9}, 1}, SOLVED_LINES, noWidth);
     SetOverlayPlane();
     for (unsigned k = 0; k < count; ++k) PrintRedText(FitLineX(standardX[k], lines[k]), RowY(layout, k), lines[k]);
 }
@@ -611,4 +620,56 @@ void DrawOverlay(const Game& game)
         glPopMatrix();
         glMatrixMode(GL_MODELVIEW);
     }
+}
+
+// FNV-1a, 64 bits: a different picture with the same key would need a
+// collision between two frames of one screen.
+static uint64_t Mix(uint64_t key, const void* bytes, size_t size)
+{
+    const unsigned char* p = static_cast<const unsigned char*>(bytes);
+    for (size_t k = 0; k < size; ++k) key = (key ^ p[k]) * 1099511628211ull;
+    return key;
+}
+
+static uint64_t MixText(uint64_t key, const char* text)
+{
+    return Mix(key, text, std::strlen(text) + 1);
+}
+
+template <typename T>
+static uint64_t MixValue(uint64_t key, T value)
+{
+    return Mix(key, &value, sizeof value);
+}
+
+// Everything the menus and the solved screen are drawn from, gathered by the
+// same code that draws them: the texts, the pointer's row, the window's size,
+// the font and the projection.
+uint64_t StillPictureKey(const Game& game)
+{
+    uint64_t key = MixValue(14695981039346656037ull, int(game.flow.screen));
+    key = MixValue(key, glWindow.projectionWidth);
+    key = MixValue(key, glWindow.projectionHeight);
+    key = MixValue(key, glWindow.textHeight);
+    key = MixValue(key, glWindow.fontCount);
+    key = MixValue(key, glWindow.fieldOfView);
+    key = MixValue(key, glWindow.keepAspect);
+    key = MixText(key, game.saveNotice.text);
+    if (FillPageOfScreen(game)) {
+        for (uint32_t row = 0; row < page.rows; ++row)
+            for (unsigned column = 0; column < MAX_COLUMNS; ++column) key = MixText(key, page.cells[row][column]);
+        key = MixText(key, page.note);
+        key = MixValue(key, page.rows);
+        key = MixValue(key, game.flow.menu.cursor);
+        key = MixText(key, game.flow.message.text);
+        if (game.flow.screen == SCREEN_MAIN_MENU) {
+            key = MixText(key, SourceName(game.flow.source));
+            key = MixValue(key, game.flow.labyrinthInProgress);
+        }
+    } else if (game.flow.screen == SCREEN_SOLVED) {
+        SolvedLine lines[SOLVED_LINES];
+        const unsigned count = FillSolvedLines(game, lines);
+        for (unsigned k = 0; k < count; ++k) key = MixText(key, lines[k]);
+    }
+    return key;
 }

@@ -30,3 +30,7 @@ void DrawOverlay(const Game& game);
 // page) under client pixel (x, y) from the top left, laid out as DrawOverlay
 // lays it out in the client area GL was last fitted to; -1 for none.
 int32_t PageRowAt(const Game& game, int32_t x, int32_t y);
+// Differs whenever the menus, the option pages, the key card or the solved
+// screen would be drawn differently; a screen left alone keeps its key, so
+// its picture need not be drawn again.
+uint64_t StillPictureKey(const Game& game);

@@ -133,6 +133,26 @@ def test_still_screens_and_a_frame_limit_spare_the_cpu(ctx):
     expect_equal(read_bytes(os.path.join(content, "Options.ini")), options, "Options.ini, never changed")
 
 
+def test_a_still_main_menu_uses_a_fifth_of_play_at_60_frames(ctx):
+    # Left alone, the menu is not drawn again; play at the same frame limit draws
+    # every frame. The same 3 s of each, the menu first.
+    content = play_content(ctx)
+    with open(os.path.join(content, "Options.ini"), "wb") as f:
+        f.write(b"[View]\r\nFrameLimit = 60\r\n")
+    game = ctx.start(content)
+    game.drawn()   # a second of frames: the start is over
+    menu = used_over(game.process.pid, 3.0)
+    game.key("Return", "Return")
+    game.drawn("screen", name="play")
+    play = used_over(game.process.pid, 3.0)
+    game.quit()
+    print("  CPU ticks in 3 s: still main menu %d, play at 60 frames %d" % (menu, play))
+    if play < 5:
+        raise E2EError("the measurement sees too little: play at 60 frames used %d ticks in 3 s" % play)
+    if menu * 5 > play:
+        raise E2EError("the still main menu used %d ticks, more than a fifth of play's %d" % (menu, play))
+
+
 def test_the_exe_carries_its_manifest_and_version(ctx):
     # Per-monitor DPI awareness: a scaled display shows the game sharp, not
     # a smaller picture stretched. The version block is UTF-16, as Windows keeps it.

@@ -284,6 +284,40 @@ TEST_F(Spine, ATapShorterThanAFrameCountsOnce)
     EXPECT_FALSE(game.flow.quitRequested) << "an Enter lost with the focus does not pick \"Exit Game\"";
 }
 
+// A still menu is drawn once; then only what changes its picture, or may
+// have spoilt it, draws it again.
+TEST_F(Spine, AStillScreenIsDrawnOnlyWhenItsPictureChanges)
+{
+    Write("Labyrinths/a.bmp", "x");
+    Write("Labyrinths/b.bmp", "x");
+    ASSERT_TRUE(StartGame());
+    const struct {
+        const char* what;
+        void (*event)();
+        bool drawn;
+    } steps[] = {
+        {"the first frame", [] {}, true},
+        {"nothing", [] {}, false},
+        {"a tap that moves the pointer", [] { NoteKey(KEY_DOWN, true), NoteKey(KEY_DOWN, false); }, true},
+        {"nothing again", [] {}, false},
+        {"Down let go", [] { NoteKey(KEY_DOWN, false); }, false},
+        {"a new size", [] { NoteClientSize(800, 600); }, true},
+        {"the focus lost and back", [] { NoteWindowActive(false), NoteWindowActive(true); }, true},
+        {"a tap back to \"New Game\"", [] { NoteKey(KEY_UP, true), NoteKey(KEY_UP, false); }, true},
+        {"Enter: the list", [] { NoteKey(KEY_RETURN, true); }, true},
+        {"the list left alone", [] { NoteKey(KEY_RETURN, false); }, false},
+        {"F12", [] { NoteKey(KEY_F12, true); }, true},
+    };
+    NoteWindowActive(true);
+    for (const auto& step : steps) {
+        step.event();
+        GlFakeReset();
+        RunFrame();
+        EXPECT_EQ(!GlCallsStartingWith("glClear(").empty(), step.drawn) << step.what;
+    }
+    EXPECT_EQ(game.flow.screen, SCREEN_LIST);
+}
+
 // The cursor travelled while the window was away: back in play that is no
 // look, while in the menu the cursor stays where the player left it.
 TEST_F(Spine, ActivationDuringPlayRecentresTheMouse)
