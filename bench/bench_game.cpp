@@ -2,14 +2,18 @@
 // to the first drawn menu with a folder of many large labyrinths against the
 // bundled folder; start-up with the sound (its files read, a device opened)
 // against start-up at Volume = 0, which does neither; choosing a large
-// labyrinth to its first frame against loading it alone; and the menu's
-// frame with many labyrinths listed against a few. Each ratio is taken round
-// by round, the sides alternating.
+// labyrinth to its first frame against loading it alone; the menu's frame
+// with many labyrinths listed against a few, each ratio taken round by round,
+// the sides alternating; and how far a large labyrinth's start raises the
+// peak memory against its grid's own bytes, in a process of its own.
 #include "bench_game.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -19,6 +23,7 @@
 #include "audio/sound.h"
 #include "bench_data.h"
 #include "game/game_flow.h"
+#include "game/run.h"
 #include "labyrinth/labyrinth.h"
 #include "null/null_platform.h"
 #include "support/gl_fake.h"
@@ -74,7 +79,86 @@ void CopyFolder(const fs::path& from, const fs::path& to)
     fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
+// The peak from here on: the kernel sets it back to what is resident now.
+bool RestartPeak()
+{
+    std::FILE* refs = std::fopen("/proc/self/clear_refs", "w");
+    if (!refs) return false;
+    const bool written = std::fputs("5", refs) >= 0;
+    return std::fclose(refs) == 0 && written;
+}
+
+// The process's peak resident memory so far (VmHWM), in bytes; -1 unread.
+long long PeakBytes()
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return -1;
+    char line[256];
+    long long kib = -1;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %lld kB", &kib) == 1) break;
+    std::fclose(status);
+    return kib < 0 ? -1 : kib * 1024;
+}
+
+// The peak's rise as the large labyrinth starts, from a fresh process of
+// this program: the rows before have left the allocator full of freed blocks
+// that would hide it. -1 when it could not be run.
+long long PeakRiseInChild(const fs::path& folder, const char* option)
+{
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return -1;
+    self[length] = '\0';
+    const std::string command = std::string("'") + self + "' " + option + " '" + folder.string() + "'";
+    std::FILE* child = popen(command.c_str(), "r");
+    if (!child) return -1;
+    long long rise = -1;
+    if (std::fscanf(child, "%lld", &rise) != 1) rise = -1;
+    return pclose(child) == 0 ? rise : -1;
+}
+
 }  // namespace
+
+int PeakChild(const char* folder, bool searchesAlone)
+{
+    std::error_code moved;
+    fs::current_path(folder, moved);
+    if (moved) return 1;
+    Game& game = TheGame();
+    ResetGame();
+    if (!StartGame()) return 1;
+    PaintFrame();
+    if (searchesAlone) {
+        // What a run keeps beside its grid, the picture's decoding over: the
+        // par's search and the walked map.
+        if (!LoadLabyrinth(game.labyrinth, game.labyrinthList.paths[0], game.labyrinthList.palette)) return 1;
+        int32_t row = 0, column = 0;
+        if (!FindStartPosition(game.labyrinth, row, column) || !RestartPeak()) return 1;
+        const long long before = PeakBytes();
+        ResetWalkedMap(game.map, game.labyrinth);
+        ParSearch search;
+        search.Start(game.labyrinth, row, column, 10);
+        uint32_t parMs = 0;
+        GoalReach reach = GoalReach::UNKNOWN;
+        search.Take(parMs, reach);
+        const long long after = PeakBytes();
+        StopGame();
+        if (before < 0 || after < 0) return 1;
+        std::printf("%lld\n", after - before);
+        return 0;
+    }
+    const long long before = PeakBytes();
+    if (!StartListedLabyrinth(game, 0)) return 1;
+    PaintFrame();
+    SettlePar(game.flow.run);
+    for (int k = 0; k < 10; ++k) RunFrame();   // ticks of play: the walked map and the rest
+    const long long after = PeakBytes();
+    StopGame();
+    if (before < 0 || after < 0) return 1;
+    std::printf("%lld\n", after - before);
+    return 0;
+}
 
 void BenchGame(bool quick, int rounds)
 {
@@ -206,6 +290,8 @@ void BenchGame(bool quick, int rounds)
     StopGame();
     ResetGame();
     fs::current_path(previous);
+    const long long peakRise = PeakRiseInChild(large, "--peak-child");
+    const long long searchRise = PeakRiseInChild(large, "--search-peak-child");
     fs::remove_all(root);
 
     std::printf("\n### The game: start-up, choosing a labyrinth, the menu frame (lower is better)\n\n");
@@ -216,6 +302,17 @@ void BenchGame(bool quick, int rounds)
                 sound.first * 1e3, sound.second * 1e3, sound.ratio, sound.spread);
     std::printf("| choosing a %dx%d labyrinth to its first frame / its load alone | %.2f | %.2f | %.3f | %.3f |\n",
                 size, size, choose.first * 1e3, choose.second * 1e3, choose.ratio, choose.spread);
+    const double gridBytes = double(size) * double(size);
+    if (searchRise < 0)
+        std::printf("| a run's searches peak / grid bytes, %dx%d | not measured | | | |\n", size, size);
+    else
+        std::printf("| a run's searches (par, walked map) peak / grid bytes, %dx%d (MiB) | %.2f | %.2f | %.3f | |\n",
+                    size, size, gridBytes / 1048576.0, double(searchRise) / 1048576.0, double(searchRise) / gridBytes);
+    if (peakRise < 0)
+        std::printf("| large labyrinth peak / grid bytes, %dx%d | not measured | | | |\n", size, size);
+    else
+        std::printf("| large labyrinth peak / grid bytes, %dx%d (MiB) | %.2f | %.2f | %.3f | |\n", size, size,
+                    gridBytes / 1048576.0, double(peakRise) / 1048576.0, double(peakRise) / gridBytes);
     const char* const names[2] = {"main menu", "list"};
     for (int screen = 0; screen < 2; ++screen)
         std::printf("| %s frame, %u labyrinths / 10 | %.4f | %.4f | %.3f | %.3f |\n", names[screen],

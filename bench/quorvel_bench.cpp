@@ -440,6 +440,9 @@ int main(int argc, char** argv)
     bool quick = false, freshMemory = false;
     std::string dataDir = QUORVEL_DATA_DIR;
     std::string only;
+    // A process of its own for a peak memory figure, before anything here allocates.
+    if (argc == 3 && std::strcmp(argv[1], "--peak-child") == 0) return PeakChild(argv[2], false);
+    if (argc == 3 && std::strcmp(argv[1], "--search-peak-child") == 0) return PeakChild(argv[2], true);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0) {
             quick = true;

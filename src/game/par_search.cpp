@@ -8,8 +8,7 @@
 #include "labyrinth/route.h"
 
 struct ParSearch::Work {
-    std::vector<unsigned char> cells;
-    Labyrinth labyrinth;
+    WalkCells cells;
     int32_t row = 0, column = 0;
     uint32_t speedLimitMs = 0;
     std::atomic<bool> stop{false};
@@ -17,24 +16,14 @@ struct ParSearch::Work {
     uint32_t parMs = NO_TIME;
     GoalReach reach = GoalReach::UNKNOWN;
 
-    bool HasGoalCell() const
-    {
-        const LabyrinthGrid& grid = labyrinth.grid;
-        for (size_t cell = 0; cell < size_t(grid.width) * size_t(grid.height); ++cell)
-            if (KindOfLetter(labyrinth.palette.entries[grid.cells[cell]].letter) == CELL_GOAL) return true;
-        return false;
-    }
-
     void Run()
     {
         uint32_t steps = 0;
-        if (ShortestRouteToGoal(labyrinth, row, column, steps, &stop) && !stop) {
+        if (WalkToNearestGoal(cells, row, column, steps, &stop) && !stop) {
             parMs = ParTimeMs(steps, speedLimitMs);
             reach = GoalReach::REACHED;
         } else if (!stop) {
-            // Only a walk that found nothing looks for goals elsewhere: a solvable
-            // labyrinth is never searched twice.
-            reach = HasGoalCell() ? GoalReach::CUT_OFF : GoalReach::NO_GOAL;
+            reach = cells.anyGoal ? GoalReach::CUT_OFF : GoalReach::NO_GOAL;
         }
         done.store(true, std::memory_order_release);
     }
@@ -61,13 +50,12 @@ void ParSearch::Start(const Labyrinth& labyrinth, int32_t row, int32_t column, u
 {
     Cancel();
     work.reset();
-    const LabyrinthGrid& grid = labyrinth.grid;
     if (!HasCells(labyrinth)) return;
     try {
         auto next = std::make_shared<Work>();
-        next->cells.assign(grid.cells, grid.cells + size_t(grid.width) * size_t(grid.height));
-        next->labyrinth.palette = labyrinth.palette;
-        next->labyrinth.grid = LabyrinthGrid{grid.width, grid.height, next->cells.data()};
+        // Two bits a cell rather than the grid's byte: the copy is most of
+        // what a large labyrinth's start adds to the grid.
+        if (!PackWalkCells(labyrinth, next->cells)) return;   // no memory: no par
         next->row = row;
         next->column = column;
         next->speedLimitMs = speedLimitMs;

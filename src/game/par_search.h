@@ -25,7 +25,7 @@ public:
     ParSearch& operator=(ParSearch&& other) noexcept;
     ~ParSearch();
 
-    // Searches a copy of the grid, so the labyrinth may be replaced or let go
+    // Searches a packed copy of the grid, so the labyrinth may be replaced or let go
     // meanwhile. Where no thread can be had, the search runs here and now.
     void Start(const Labyrinth& labyrinth, int32_t row, int32_t column, uint32_t speedLimitMs);
     // After a Start: the par in milliseconds (NO_TIME without a route) and

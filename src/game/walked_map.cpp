@@ -14,32 +14,43 @@ static size_t CellNumber(const WalkedMap& map, int32_t row, int32_t column)
     return size_t(row) * size_t(map.mapWidth) + size_t(column);
 }
 
-static bool Test(const std::vector<uint64_t>& bits, size_t cell)
+enum MapBits { WALKED, GOALS_SEEN };
+
+// Row and column inside the map.
+static bool Test(const WalkedMap& map, MapBits which, int32_t row, int32_t column)
 {
-    return cell / 64 < bits.size() && (bits[cell / 64] >> (cell % 64) & 1u);
+    const MapTile* tile = map.tiles[size_t(row / MAP_TILE_CELLS) * size_t(map.tilesAcross) + size_t(column / MAP_TILE_CELLS)].get();
+    if (!tile) return false;
+    const uint64_t word = (which == WALKED ? tile->walked : tile->goalsSeen)[row % MAP_TILE_CELLS];
+    return (word >> (column % MAP_TILE_CELLS) & 1u) != 0;
 }
 
-static void Set(std::vector<uint64_t>& bits, size_t cell)
+// Without the memory for a new tile the cell stays off the map.
+static void Set(WalkedMap& map, MapBits which, int32_t row, int32_t column)
 {
-    if (cell / 64 < bits.size()) bits[cell / 64] |= uint64_t(1) << (cell % 64);
+    std::unique_ptr<MapTile>& tile =
+        map.tiles[size_t(row / MAP_TILE_CELLS) * size_t(map.tilesAcross) + size_t(column / MAP_TILE_CELLS)];
+    if (!tile) tile.reset(new (std::nothrow) MapTile);
+    if (!tile) return;
+    (which == WALKED ? tile->walked : tile->goalsSeen)[row % MAP_TILE_CELLS] |= uint64_t(1) << (column % MAP_TILE_CELLS);
 }
 
 void ResetWalkedMap(WalkedMap& map, const Labyrinth& labyrinth)
 {
-    map.walked.clear();
-    map.goalsSeen.clear();
+    map.tiles.clear();
+    map.tilesAcross = 0;
     map.mapWidth = map.mapHeight = 0;
     map.lastCell = -1;
     if (!HasCells(labyrinth)) return;
-    const size_t words = (size_t(labyrinth.grid.width) * size_t(labyrinth.grid.height) + 63) / 64;
+    const int32_t across = (labyrinth.grid.width + MAP_TILE_CELLS - 1) / MAP_TILE_CELLS;
+    const int32_t down = (labyrinth.grid.height + MAP_TILE_CELLS - 1) / MAP_TILE_CELLS;
     try {
-        map.walked.assign(words, 0);
-        map.goalsSeen.assign(words, 0);
+        map.tiles.resize(size_t(across) * size_t(down));
     } catch (const std::bad_alloc&) {
-        map.walked.clear();
-        map.goalsSeen.clear();
+        map.tiles.clear();
         return;
     }
+    map.tilesAcross = across;
     map.mapWidth = labyrinth.grid.width;
     map.mapHeight = labyrinth.grid.height;
 }
@@ -54,19 +65,19 @@ static void LookAlong(WalkedMap& map, const Labyrinth& labyrinth, int32_t row, i
         if (!Inside(map, labyrinth, row, column)) return;
         const CellKind kind = KindAt(labyrinth, row, column);
         if (kind == CELL_WALL) return;
-        if (kind == CELL_GOAL) Set(map.goalsSeen, CellNumber(map, row, column));
+        if (kind == CELL_GOAL) Set(map, GOALS_SEEN, row, column);
     }
 }
 
 void NoteWalkedCell(WalkedMap& map, const Labyrinth& labyrinth, int32_t row, int32_t column)
 {
-    if (!Inside(map, labyrinth, row, column) || map.walked.empty()) return;
+    if (!Inside(map, labyrinth, row, column) || map.tiles.empty()) return;
     const size_t cell = CellNumber(map, row, column);
     if (int64_t(cell) == map.lastCell) return;
     map.lastCell = int64_t(cell);
-    if (Test(map.walked, cell)) return;
-    Set(map.walked, cell);
-    if (KindAt(labyrinth, row, column) == CELL_GOAL) Set(map.goalsSeen, cell);
+    if (Test(map, WALKED, row, column)) return;
+    Set(map, WALKED, row, column);
+    if (KindAt(labyrinth, row, column) == CELL_GOAL) Set(map, GOALS_SEEN, row, column);
     LookAlong(map, labyrinth, row, column, -1, 0);
     LookAlong(map, labyrinth, row, column, 1, 0);
     LookAlong(map, labyrinth, row, column, 0, -1);
@@ -75,10 +86,10 @@ void NoteWalkedCell(WalkedMap& map, const Labyrinth& labyrinth, int32_t row, int
 
 bool WasWalked(const WalkedMap& map, const Labyrinth& labyrinth, int32_t row, int32_t column)
 {
-    return Inside(map, labyrinth, row, column) && Test(map.walked, CellNumber(map, row, column));
+    return Inside(map, labyrinth, row, column) && !map.tiles.empty() && Test(map, WALKED, row, column);
 }
 
 bool GoalSeen(const WalkedMap& map, const Labyrinth& labyrinth, int32_t row, int32_t column)
 {
-    return Inside(map, labyrinth, row, column) && Test(map.goalsSeen, CellNumber(map, row, column));
+    return Inside(map, labyrinth, row, column) && !map.tiles.empty() && Test(map, GOALS_SEEN, row, column);
 }

@@ -88,6 +88,104 @@ bool ShortestRouteToGoal(const Labyrinth& labyrinth, int32_t row, int32_t column
 
 namespace {
 
+enum WalkCell : uint8_t { WALK_WALL, WALK_OPEN, WALK_GOAL };
+
+WalkCell WalkCellAt(const WalkCells& cells, size_t cell)
+{
+    return WalkCell(cells.bits[cell / 4] >> (cell % 4 * 2) & 3u);
+}
+
+void MarkReached(WalkCells& cells, size_t cell)
+{
+    cells.bits[cell / 4] &= uint8_t(~(3u << (cell % 4 * 2)));
+}
+
+}  // namespace
+
+bool PackWalkCells(const Labyrinth& labyrinth, WalkCells& cells)
+{
+    cells = WalkCells{};
+    const LabyrinthGrid& grid = labyrinth.grid;
+    if (!grid.cells || grid.width <= 0 || grid.height <= 0) return false;
+    uint8_t kinds[MAX_PALETTE_ROWS];
+    for (unsigned k = 0; k < MAX_PALETTE_ROWS; ++k) {
+        const CellKind kind = KindOfLetter(labyrinth.palette.entries[k].letter);
+        kinds[k] = kind == CELL_WALL ? WALK_WALL : kind == CELL_GOAL ? WALK_GOAL : WALK_OPEN;
+    }
+    const size_t cellCount = size_t(grid.width) * size_t(grid.height);
+    try {
+        cells.bits.assign((cellCount + 3) / 4, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    // A byte of four cells at a time: the start of play waits for this.
+    uint8_t seen = 0;
+    const unsigned char* from = grid.cells;
+    for (size_t k = 0; k < cellCount / 4; ++k, from += 4) {
+        const uint8_t packed = uint8_t(kinds[from[0]] | kinds[from[1]] << 2 | kinds[from[2]] << 4 | kinds[from[3]] << 6);
+        seen |= packed;
+        cells.bits[k] = packed;
+    }
+    for (size_t cell = cellCount / 4 * 4; cell < cellCount; ++cell)
+        cells.bits[cell / 4] |= uint8_t(kinds[grid.cells[cell]] << (cell % 4 * 2));
+    seen |= cells.bits.back();
+    seen |= seen >> 4;
+    seen |= seen >> 2;
+    cells.width = grid.width;
+    cells.height = grid.height;
+    cells.anyGoal = (seen & WALK_GOAL) != 0;
+    return true;
+}
+
+// The walk of Search, level by level in the same order; a goal is taken as
+// it is reached rather than when its level comes up, which gives the same
+// steps.
+bool WalkToNearestGoal(WalkCells& cells, int32_t row, int32_t column, uint32_t& steps,
+                       const std::atomic<bool>* stop)
+{
+    if (cells.width <= 0 || cells.height <= 0 || cells.bits.empty()) return false;
+    if (row < 0 || column < 0 || row >= cells.height || column >= cells.width) return false;
+    const size_t width = size_t(cells.width);
+    const size_t start = size_t(row) * width + size_t(column);
+    if (WalkCellAt(cells, start) == WALK_GOAL) {
+        steps = 0;
+        return true;
+    }
+    if (WalkCellAt(cells, start) == WALK_WALL) return false;
+    std::vector<size_t> frontier, next;
+    try {
+        next.push_back(start);
+        MarkReached(cells, start);
+        for (uint32_t distance = 0; !next.empty(); ++distance) {
+            if (stop && stop->load(std::memory_order_relaxed)) return false;
+            frontier.swap(next);
+            next.clear();
+            for (size_t cell : frontier) {
+                const size_t r = cell / width;
+                const size_t c = cell % width;
+                const size_t around[4] = {r > 0 ? cell - width : cell, c > 0 ? cell - 1 : cell,
+                                          c + 1 < width ? cell + 1 : cell,
+                                          r + 1 < size_t(cells.height) ? cell + width : cell};
+                for (size_t neighbour : around) {
+                    const WalkCell kind = WalkCellAt(cells, neighbour);   // the cell itself: reached, a wall
+                    if (kind == WALK_WALL) continue;
+                    if (kind == WALK_GOAL) {
+                        steps = distance + 1;
+                        return true;
+                    }
+                    MarkReached(cells, neighbour);
+                    next.push_back(neighbour);
+                }
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return false;
+}
+
+namespace {
+
 const uint8_t UNREACHED = 3;
 
 uint8_t MarkOf(const std::vector<uint8_t>& marks, size_t cell)

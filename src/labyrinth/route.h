@@ -15,6 +15,22 @@
 bool ShortestRouteToGoal(const Labyrinth& labyrinth, int32_t row, int32_t column, uint32_t& steps,
                          const std::atomic<bool>* stop = nullptr);
 
+// What a walk to the nearest goal needs of a grid, two bits a cell (4 MiB for
+// 4096 x 4096, a quarter of the grid): wall, open or goal. Its own copy, so
+// the grid may be replaced or let go while a walk goes on. A walk marks the
+// cells it reaches as walls: one packing serves one walk.
+struct WalkCells {
+    std::vector<uint8_t> bits;   // four cells a byte
+    int32_t width = 0;
+    int32_t height = 0;
+    bool anyGoal = false;        // as packed, before any walk
+};
+// False, and no cells, without a grid or the memory for them.
+bool PackWalkCells(const Labyrinth& labyrinth, WalkCells& cells);
+// ShortestRouteToGoal's steps over packed cells, the packing used up.
+bool WalkToNearestGoal(WalkCells& cells, int32_t row, int32_t column, uint32_t& steps,
+                       const std::atomic<bool>* stop = nullptr);
+
 struct RouteCell {
     int32_t row;
     int32_t column;

@@ -23,7 +23,15 @@ Route RouteIn(const std::vector<std::string>& rows)
             if (rows[r][c] == 's') startRow = r, startColumn = c;
     Route route = {false, 0};
     route.found = ShortestRouteToGoal(labyrinth, startRow, startColumn, route.steps);
-    // The beacon's routes, found a cell at a time, walk as far.
+    // The par's walk over packed cells, and the beacon's routes found a cell
+    // at a time, walk as far.
+    WalkCells packed;
+    EXPECT_TRUE(PackWalkCells(labyrinth, packed));
+    uint32_t packedSteps = 0;
+    EXPECT_EQ(WalkToNearestGoal(packed, startRow, startColumn, packedSteps), route.found) << rows[0];
+    if (route.found) {
+        EXPECT_EQ(packedSteps, route.steps) << rows[0];
+    }
     GoalDistances distances;
     while (!ExtendGoalDistances(distances, labyrinth, 1)) EXPECT_FALSE(distances.failed);
     RouteCell goal = {-1, -1};
@@ -54,6 +62,7 @@ TEST(Route, ShortestWalkToTheNearestGoal)
         {"the nearer of two goals", {"g...s.g"}, true, 2},
         {"no goal at all", {"s...."}, false, 0},
         {"farther than a milestone's steps", {"s" + std::string(600, '.') + "g"}, true, 601},
+        {"a goal among three cells, past a row's end", {"s.w", "..w", "wgw"}, true, 3},
     };
     for (const Case& c : cases) {
         const Route route = RouteIn(c.rows);
