@@ -16,12 +16,24 @@ static size_t CellNumber(const WalkedMap& map, int32_t row, int32_t column)
 
 enum MapBits { WALKED, GOALS_SEEN };
 
+// As pointers: a conditional between the two arrays themselves was taken by
+// one compiler, unoptimised, for a copy of the array.
+static const uint64_t* Bits(const MapTile& tile, MapBits which)
+{
+    return which == WALKED ? &tile.walked[0] : &tile.goalsSeen[0];
+}
+
+static uint64_t* Bits(MapTile& tile, MapBits which)
+{
+    return which == WALKED ? &tile.walked[0] : &tile.goalsSeen[0];
+}
+
 // Row and column inside the map.
 static bool Test(const WalkedMap& map, MapBits which, int32_t row, int32_t column)
 {
     const MapTile* tile = map.tiles[size_t(row / MAP_TILE_CELLS) * size_t(map.tilesAcross) + size_t(column / MAP_TILE_CELLS)].get();
     if (!tile) return false;
-    const uint64_t word = (which == WALKED ? tile->walked : tile->goalsSeen)[row % MAP_TILE_CELLS];
+    const uint64_t word = Bits(*tile, which)[row % MAP_TILE_CELLS];
     return (word >> (column % MAP_TILE_CELLS) & 1u) != 0;
 }
 
@@ -32,7 +44,7 @@ static void Set(WalkedMap& map, MapBits which, int32_t row, int32_t column)
         map.tiles[size_t(row / MAP_TILE_CELLS) * size_t(map.tilesAcross) + size_t(column / MAP_TILE_CELLS)];
     if (!tile) tile.reset(new (std::nothrow) MapTile);
     if (!tile) return;
-    (which == WALKED ? tile->walked : tile->goalsSeen)[row % MAP_TILE_CELLS] |= uint64_t(1) << (column % MAP_TILE_CELLS);
+    Bits(*tile, which)[row % MAP_TILE_CELLS] |= uint64_t(1) << (column % MAP_TILE_CELLS);
 }
 
 void ResetWalkedMap(WalkedMap& map, const Labyrinth& labyrinth)
