@@ -189,6 +189,26 @@ TEST_F(Map, ScrollsWithThePlayerOnALargeLabyrinth)
     EXPECT_EQ(Picture()[0][0], '.');
 }
 
+// The map keeps its bits in tiles of 64 x 64 cells: a cell on either side of
+// a tile's edge, and in the part tiles at the right and the bottom, is its own.
+TEST_F(Map, CellsOnEitherSideOfATileEdgeAreKeptApart)
+{
+    std::vector<std::string> rows(70, std::string(130, 'f'));
+    rows[69][129] = 'g';
+    Start(rows);
+    const int32_t walked[][2] = {{0, 63}, {0, 64}, {63, 0}, {64, 129}, {69, 128}};
+    for (const auto& cell : walked) NoteWalkedCell(game.map, game.labyrinth, cell[0], cell[1]);
+    for (int32_t r = 0; r < 70; ++r) {
+        for (int32_t c = 0; c < 130; ++c) {
+            bool noted = false;
+            for (const auto& cell : walked) noted = noted || (cell[0] == r && cell[1] == c);
+            EXPECT_EQ(WasWalked(game.map, game.labyrinth, r, c), noted) << r << ", " << c;
+        }
+    }
+    EXPECT_TRUE(GoalSeen(game.map, game.labyrinth, 69, 129));
+    EXPECT_FALSE(GoalSeen(game.map, game.labyrinth, 69, 128));
+}
+
 // H marks the way ahead over cells the map does not know yet, and brings
 // the map up while it lasts; the ghost is a translucent square.
 TEST_F(Map, TheHintShowsTheWayAndTheGhostItsPlace)
