@@ -39,7 +39,11 @@ def main():
         menu = play = 0
         for turn in range(2):
             menu += used_over(game.process.pid, SECONDS)
-            game.key("Return", "Return") if turn == 0 else game.key("Escape")
+            # Into the corridor from the list, then back to the run that waits.
+            if turn == 0:
+                game.key("Return", "Return")
+            else:
+                game.key("Escape")
             game.drawn("screen", name="play")
             play += used_over(game.process.pid, SECONDS)
             game.key("Escape")
@@ -49,7 +53,10 @@ def main():
         if game:
             game.stop()
         display.stop()
-    share = lambda ticks: 100.0 * ticks / TICKS_PER_SECOND / (2 * SECONDS)
+
+    def share(ticks):
+        return 100.0 * ticks / TICKS_PER_SECOND / (2 * SECONDS)
+
     print("| what | baseline % of a core | % of a core | ratio |\n|---|---:|---:|---:|")
     print("| still menu / play at 60, native, %d s each | %.2f | %.2f | %.3f |"
           % (2 * SECONDS, share(play), share(menu), menu / play if play else float("nan")))
