@@ -5,6 +5,7 @@
 
 #include "game/options_page.h"
 #include "game/race.h"
+#include "game/unfinished_run.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 
@@ -49,6 +50,8 @@ bool StartLabyrinth(Game& game, const LabyrinthSource& source)
         SayNotLoaded(game.flow, game.keys, SourceName(source), LabyrinthRefusalText(refusal));
         return false;
     }
+    // A new run: the one kept unfinished is over.
+    DropUnfinishedRun(game);
     // The settings' index keeps naming a labyrinth of the list.
     if (source.listed) game.settings.selectedLabyrinth = source.listIndex;
     EnterPlayView();
@@ -92,6 +95,7 @@ void FinishLabyrinth(Game& game)
     for (unsigned k = 0; k < SOLVED_KEY_COUNT; ++k) run.solvedKeyHeldOver[k] = IsHeld(game.keys, SOLVED_KEYS[k]);
     game.flow.screen = SCREEN_SOLVED;
     game.flow.labyrinthInProgress = false;
+    DropUnfinishedRun(game);
     EnterMenuView();
 }
 
