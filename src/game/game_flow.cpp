@@ -248,6 +248,9 @@ static bool HandlePlayKeys(Game& game)
 {
     const KeyBindings& bindings = game.options.bindings;
     if (TakeAction(game.keys, bindings, ACTION_MAP)) game.map.mapShown = !game.map.mapShown;
+    if (TakeAction(game.keys, bindings, ACTION_COMPASS)) game.options.compass = !game.options.compass;
+    // Part of the next tick's input, so that a replay drops it where this run did.
+    if (TakeAction(game.keys, bindings, ACTION_MARKER)) game.flow.run.markerAsked = true;
     if (!IsBound(bindings, KEY_GHOST) && TakePress(game.keys, KEY_GHOST)) game.options.ghost = !game.options.ghost;
     if (!IsBound(bindings, KEY_HINT) && TakePress(game.keys, KEY_HINT))
         ShowHint(game.flow.run, game.labyrinth, game.player, game.settings.speedLimitMs);

@@ -180,6 +180,9 @@ static void RunRecordedTick(Game& game, const TickInput& input)
     run.solveTimeMs += TickLengthMs(game);
     run.ticks += 1;
     run.lastInput = input;
+    // On the cell stood on as the tick begins: the one the player sees underfoot.
+    if (input.marker)
+        ToggleMarker(run.markers, CellOfCoordinate(game.player.playerZ), CellOfCoordinate(game.player.playerX));
     RunTick(game.player, game.labyrinth, input);
     NoteCellUnderPlayer(game);
 }
@@ -199,6 +202,8 @@ RunOutcome RunTicks(Game& game, uint32_t ticks, uint32_t& ran)
         } else {
             input = TakeTickInput(game.keys, game.options, game.mouse);
             AddPadToTick(input, game.pad, game.options, TickLengthMs(game));
+            input.marker = game.flow.run.markerAsked;
+            game.flow.run.markerAsked = false;
         }
         RunRecordedTick(game, input);
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/compass.h"
 #include "game/game_flow.h"
 #include "game/options_page.h"
 #include "render/gl_api.h"
@@ -470,12 +471,15 @@ static void DrawTextOverScene(double x, double y, const char* text)
 // A reload that failed during play is told over the scene: lit, fogged and
 // depth-tested, the text would take the light's colour or hide behind a wall.
 // A best run watched shows its clock at the top left, where the player's
-// own runs show nothing but the name of a runner raced.
+// own runs show nothing but the name of a runner raced; the compass, when
+// asked for, stands in that corner too, below either.
 static void DrawOverScene(const Game& game)
 {
     const bool watching = game.flow.watching.active;
     const bool racing = game.flow.run.ghost.racing && !watching;
-    if (game.flow.message.text[0] == '\0' && !watching && !racing && game.saveNotice.text[0] == '\0') return;
+    const bool compass = game.options.compass;
+    if (game.flow.message.text[0] == '\0' && !watching && !racing && !compass && game.saveNotice.text[0] == '\0')
+        return;
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_FOG);
@@ -494,6 +498,11 @@ static void DrawOverScene(const Game& game)
         char racer[16 + RACER_NAME_SIZE];
         std::snprintf(racer, sizeof racer, "Racing: %s", game.flow.run.ghost.racer);
         DrawTextOverScene(-2.2, 1.9, racer);
+    }
+    if (compass) {
+        char heading[16];
+        CompassText(game.player.yaw, heading, sizeof heading);
+        DrawTextOverScene(-2.2, watching || racing ? 1.9 - ROW_STEP * 1.5 : 1.9, heading);
     }
     glPopAttrib();
 }

@@ -30,7 +30,7 @@ bool Same(const TickInput& a, const TickInput& b)
     return a.actions == b.actions && a.mouseDx == b.mouseDx && a.mouseDy == b.mouseDy &&
            std::memcmp(&a.degreesPerPixel, &b.degreesPerPixel, sizeof(double)) == 0 && a.walk == b.walk &&
            a.strafe == b.strafe && a.lookRight == b.lookRight && a.lookDown == b.lookDown &&
-           a.lookDegreesPerTick == b.lookDegreesPerTick;
+           a.lookDegreesPerTick == b.lookDegreesPerTick && a.marker == b.marker;
 }
 
 // A pad's walk and look among keys and mouse, the look's speed changed on the way.
@@ -142,6 +142,50 @@ TEST(Replay, APadRunIsTheNewVersionAndAKeyRunStaysTheOld)
     EXPECT_STREQ(back.runner, "Bo");
     ASSERT_EQ(back.ticks.size(), named.ticks.size());
     for (size_t k = 0; k < named.ticks.size(); ++k) ASSERT_TRUE(Same(back.ticks[k], named.ticks[k])) << k;
+}
+
+// Markers only where a tick drops one: then "QRP3" with a byte of further
+// flags a run, read back and written again byte for byte; without them the
+// older forms, and a "QRP3" without a marker, or with a flag unknown, is refused.
+TEST(Replay, MarkersTakeTheThirdVersionOnlyWhereDropped)
+{
+    for (bool pad : {false, true}) {
+        Replay replay = pad ? PadSample() : Sample();
+        replay.ticks[5].marker = true;
+        replay.ticks[6].marker = true;   // taken away again, the next tick
+        replay.ticks.back().marker = true;
+        std::vector<unsigned char> bytes;
+        EncodeReplay(replay, bytes);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "QRP3");
+        Replay back;
+        ASSERT_EQ(DecodeReplay(bytes.data(), bytes.size(), back), ReplayRefusal::NONE);
+        ASSERT_EQ(back.ticks.size(), replay.ticks.size());
+        for (size_t k = 0; k < replay.ticks.size(); ++k) ASSERT_TRUE(Same(back.ticks[k], replay.ticks[k])) << k;
+        std::vector<unsigned char> again;
+        EncodeReplay(back, again);
+        EXPECT_EQ(again, bytes);
+    }
+    const auto third = [](unsigned char further) {
+        std::vector<unsigned char> bytes = {'Q', 'R', 'P', '3', 1, 0, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 1, 0, 0, 0, 0,
+                                            1, 0x81, further, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0xC3, 0x3F, 0, 0};
+        bytes.resize(bytes.size() + 4);
+        Resign(bytes);
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        unsigned char further;
+        ReplayRefusal refusal;
+    } cases[] = {
+        {"a marker", 0x01, ReplayRefusal::NONE},
+        {"no marker in the whole run", 0x00, ReplayRefusal::DAMAGED},
+        {"a further flag unknown", 0x03, ReplayRefusal::DAMAGED},
+    };
+    for (const auto& c : cases) {
+        const std::vector<unsigned char> bytes = third(c.further);
+        Replay back;
+        EXPECT_EQ(DecodeReplay(bytes.data(), bytes.size(), back), c.refusal) << c.what;
+    }
 }
 
 // A replay as the game wrote them before names, byte for byte: three ticks forward.

@@ -239,5 +239,45 @@ TEST_F(UnfinishedRun, KeptOnlyWhatPlaysAgainFromItsStart)
     EXPECT_FALSE(Kept());
 }
 
+// B goes into the next tick's input: the marker stands on the cell of that
+// tick, comes back with a resumed run and goes with the best run's ghost.
+TEST_F(UnfinishedRun, MarkersAreTicksInputAndComeBackWithTheRun)
+{
+    ASSERT_TRUE(StartListedLabyrinth(game, 0));
+    const auto pressMarker = [] {
+        NoteKeyEvent(game.keys, KEY_B, true);
+        StartKeyFrame(game.keys);
+        HandleFlowKeys(game);
+        NoteKeyEvent(game.keys, KEY_B, false);
+        RunPlayTicks(game, 1);
+    };
+    pressMarker();
+    NoteKeyEvent(game.keys, KEY_UP, true);
+    StartKeyFrame(game.keys);
+    RunPlayTicks(game, 100);   // cells up the room
+    NoteKeyEvent(game.keys, KEY_UP, false);
+    pressMarker();
+    RunPlayTicks(game, 5);
+    ASSERT_EQ(game.flow.run.markers.size(), 2u);
+    EXPECT_EQ(game.flow.run.markers[0].row, 8);
+    EXPECT_EQ(game.flow.run.markers[0].column, 8);
+    EXPECT_LT(game.flow.run.markers[1].row, 8);
+    const std::vector<MarkerCell> dropped = game.flow.run.markers;
+    const Replay recording = game.flow.run.recording;
+    ASSERT_EQ(KeepUnfinishedRun(game), WriteRefusal::NONE);
+
+    NewProcess();
+    ASSERT_TRUE(ResumeUnfinishedRun(game));
+    ASSERT_EQ(game.flow.run.markers.size(), dropped.size());
+    for (size_t k = 0; k < dropped.size(); ++k) {
+        EXPECT_EQ(game.flow.run.markers[k].row, dropped[k].row);
+        EXPECT_EQ(game.flow.run.markers[k].column, dropped[k].column);
+    }
+    game.flow.run.ghost.best = recording;
+    game.flow.run.ghost.pose = Player{8.0f, 8.0f, 0.0f, 0.0f};
+    AdvanceGhost(game.flow.run, game.labyrinth, recording.speedLimitMs);
+    EXPECT_EQ(game.flow.run.ghost.markers.size(), dropped.size());
+}
+
 }  // namespace
 #endif
