@@ -80,6 +80,37 @@ bool EnterGameFolders(const GameFolders& folders, Game& game)
     return true;
 }
 
+static bool IsFromTheRoot(const char* path)
+{
+    return path[0] == '/' || path[0] == '\\' || (path[0] != '\0' && path[1] == ':');
+}
+
+void TakeTheGamesOwnContent(const char* programFolder, Game& game, char (&imagesFolder)[FOLDER_PATH_SIZE])
+{
+    LabyrinthList& list = game.labyrinthList;
+    const char* images = game.settings.imagesFolder;
+    std::snprintf(imagesFolder, sizeof imagesFolder, "%s", images);
+    std::snprintf(list.palette, sizeof list.palette, "Palette.txt");
+    if (!programFolder || programFolder[0] == '\0') return;
+    long long size = 0, modified = 0;
+    char own[FOLDER_PATH_SIZE];
+    if (!PlatformFileStamp("Palette.txt", size, modified) && JoinPath(programFolder, "Palette.txt", own) &&
+        PlatformFileStamp(own, size, modified) && std::strlen(own) < sizeof list.palette) {
+        std::memcpy(list.palette, own, std::strlen(own) + 1);
+        Trace("game_content palette=%s", own);
+    }
+    // A value without a folder part names files beside the game: nothing to miss.
+    const size_t folderLength = FolderPartLength(images);
+    if (folderLength == 0 || IsFromTheRoot(images)) return;
+    char here[FOLDER_PATH_SIZE];
+    std::snprintf(here, sizeof here, "%.*s", int(folderLength), images);
+    PlatformLocalPath(here);
+    if (PlatformIsFolder(here) || !JoinPath(programFolder, here, own) || !PlatformIsFolder(own)) return;
+    if (!JoinPath(programFolder, images, own)) return;
+    std::memcpy(imagesFolder, own, sizeof own);
+    Trace("game_content images=%s", imagesFolder);
+}
+
 // The current folder without the "." it was named by.
 static void CurrentFolder(char (&folder)[FOLDER_PATH_SIZE])
 {

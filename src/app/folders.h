@@ -45,6 +45,14 @@ bool EnterGameFolders(const GameFolders& folders, Game& game);
 const char* MoveToTheDataFolder(GameFolders& folders, Game& game, const char* file,
                                 char (&absolute)[FOLDER_PATH_SIZE]);
 
+// Portable, in a folder of the player's own (one with Labyrinths, say) that
+// has no Palette.txt, or no folder for the textures the Images setting
+// names: the game's own are taken from `programFolder` where it has them,
+// and the trace says so. The palette goes to the labyrinth list; the prefix
+// the texture names are made from to `imagesFolder` (the setting itself is
+// written back as it was read).
+void TakeTheGamesOwnContent(const char* programFolder, Game& game, char (&imagesFolder)[FOLDER_PATH_SIZE]);
+
 // "folders config=... data=..." in the trace: the folders in use once
 // entered (both the current folder for the portable game).
 void TraceFolders(const GameFolders& folders);

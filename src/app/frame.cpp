@@ -104,6 +104,16 @@ void NoteFullscreenToggle()
     pacing.fullscreenAsked = true;
 }
 
+void NoteMouseClick(int32_t x, int32_t y)
+{
+    NoteClickEvent(game.keys, x, y);
+}
+
+void NoteMouseWheel(int32_t notches)
+{
+    NoteWheelEvent(game.keys, notches);
+}
+
 // Milliseconds of the counter, wrapping after 49 days (the watch allows for it).
 static uint32_t NowMs()
 {
@@ -136,7 +146,11 @@ bool StartGame(const CommandLine& commandLine)
     FindLabyrinths(game.labyrinthList, settings.labyrinthsFolder);
     ForgetLabyrinthHashes(game.records);
     ReadRecords(game.records.file, game.records.table);
-    if (!ReadTextureList("Images.txt", settings.imagesFolder)) AddDefaultTextureNames(settings.imagesFolder);
+    char programFolder[FOLDER_PATH_SIZE];
+    if (folders.installed || !PlatformProgramFolder(programFolder, sizeof programFolder)) programFolder[0] = '\0';
+    char imagesFolder[FOLDER_PATH_SIZE];
+    TakeTheGamesOwnContent(programFolder, game, imagesFolder);
+    if (!ReadTextureList("Images.txt", imagesFolder)) AddDefaultTextureNames(imagesFolder);
     ClampSelectedLabyrinth(settings, game.labyrinthList.count);
     StartTickClockNow();
 
@@ -232,10 +246,18 @@ static void SleepOutFrame()
     pacing.frameStart = now - end > frequency / limit ? now : end;
 }
 
+// A click is read against the page as the last frame drew it.
+static void FollowPointer()
+{
+    const PointerEvents& pointer = game.keys.pointer;
+    TakePointer(game, pointer.clicked ? PageRowAt(game, pointer.x, pointer.y) : NO_PAGE_ROW);
+}
+
 bool RunFrame()
 {
     StartKeyFrame(game.keys);
     PollPadForFrame(game, NowMs());
+    FollowPointer();
     // A start made before this frame (the command line's) is told before its ticks.
     TraceEvents(game);
     if (IsPlaying(game)) RunDueTicks();

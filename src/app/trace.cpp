@@ -65,6 +65,7 @@ static const char* ScreenName(GameScreen screen)
     case SCREEN_LIST: return "list";
     case SCREEN_PLAY: return "play";
     case SCREEN_SOLVED: return "solved";
+    case SCREEN_KEY_CARD: return "keycard";
     default: return "options";   // the options page and its key page
     }
 }
@@ -82,7 +83,7 @@ static const char* TimeText(uint32_t ms, char (&text)[16])
 static const char* PaletteOrigin(const Game& game)
 {
     if (game.labyrinth.meta.paletteRows > 0) return "picture";
-    return std::strcmp(game.flow.source.palette, "Palette.txt") == 0 ? "game" : "beside";
+    return std::strcmp(game.flow.source.palette, game.labyrinthList.palette) == 0 ? "game" : "beside";
 }
 
 void TraceEvents(Game& game)

@@ -24,6 +24,7 @@ void ResetGameState(Game& game)
     game.mouse = MouseLook{};
     game.labyrinthList.count = 0;
     game.listTitles = ListTitles{};
+    std::snprintf(game.labyrinthList.palette, sizeof game.labyrinthList.palette, "Palette.txt");
     game.labyrinth.palette = Palette{};
     game.records.table.count = 0;
     ForgetLabyrinthHashes(game.records);
@@ -68,7 +69,7 @@ bool StartOutsideLabyrinth(Game& game, const char* path)
 {
     if (IsReplayFile(path)) return StartRace(game, path);
     LabyrinthSource source;
-    if (!SourceFromPath(path, source)) {
+    if (!SourceFromPath(path, game.labyrinthList.palette, source)) {
         std::snprintf(game.flow.message.text, sizeof game.flow.message.text,
                       "Cannot load %.40s...: the path is too long", path);
         return false;
@@ -144,6 +145,7 @@ static void StartWatchingListRow(Game& game, uint32_t index)
 uint32_t RunPlayTicks(Game& game, uint32_t ticks)
 {
     if (!IsPlaying(game)) return 0;
+    SettleParWhenFound(game.flow.run);
     uint32_t ran = 0;
     const RunOutcome outcome = RunTicks(game, ticks, ran);
     AdvanceGhost(game.flow.run, game.labyrinth, game.settings.speedLimitMs);
@@ -260,19 +262,45 @@ static bool HandlePlayKeys(Game& game)
     return false;
 }
 
+// Play goes on where it was left. The cursor may have travelled far
+// meanwhile, so mouse look starts again from the middle of the window.
+static void ResumePlay(Game& game)
+{
+    EnterPlayView();
+    RecentreMouse(game.mouse);
+    game.flow.screen = SCREEN_PLAY;
+}
+
+// F1 opens the key card over play or a menu (not while the key page waits
+// for a key to bind); F1 or Escape closes it again, and nothing else acts
+// under it. Returns true when the frame's keys are done.
+static bool HandleKeyCardKeys(Game& game)
+{
+    FlowState& flow = game.flow;
+    if (flow.screen == SCREEN_KEY_CARD) {
+        if (!TakePress(game.keys, KEY_F1) && !TakePress(game.keys, KEY_ESCAPE)) return true;
+        if (flow.keyCardOver == SCREEN_PLAY)
+            ResumePlay(game);
+        else
+            flow.screen = flow.keyCardOver;
+        return true;
+    }
+    const bool onAPage = IsPlaying(game) || IsInMenu(game) || flow.screen == SCREEN_OPTIONS ||
+                         (flow.screen == SCREEN_KEYS && !flow.menu.awaitingKey);
+    if (!onAPage || !TakePress(game.keys, KEY_F1)) return false;
+    if (IsPlaying(game)) EnterMenuView();
+    flow.keyCardOver = flow.screen;
+    flow.screen = SCREEN_KEY_CARD;
+    return true;
+}
+
 static void CarryOut(Game& game, const MenuChoice& choice)
 {
     switch (choice.request) {
     case MENU_NOTHING: break;
     case MENU_START: StartListedLabyrinth(game, choice.index); break;
     case MENU_WATCH: StartWatchingListRow(game, choice.index); break;
-    case MENU_RESUME:
-        // Play goes on where it was left. The cursor may have travelled far in
-        // the menu, so mouse look starts again from the middle of the window.
-        EnterPlayView();
-        RecentreMouse(game.mouse);
-        game.flow.screen = SCREEN_PLAY;
-        break;
+    case MENU_RESUME: ResumePlay(game); break;
     case MENU_QUIT: game.flow.quitRequested = true; break;
     }
 }
@@ -285,6 +313,7 @@ void HandleFlowKeys(Game& game)
         return;
     }
     ClearMessageOnKeyPress(flow.message, game.keys);
+    if (HandleKeyCardKeys(game)) return;
     HandleReloadKey(game);
     if (flow.screen == SCREEN_SOLVED && !HandleSolvedKeys(game)) return;
     if (IsPlaying(game) && HandlePlayKeys(game)) return;

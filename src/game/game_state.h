@@ -32,6 +32,7 @@ enum GameScreen {
     SCREEN_SOLVED,      // "Labyrinth solved!"
     SCREEN_OPTIONS,     // the player's options, from the main menu
     SCREEN_KEYS,        // the keys of each action, from the options
+    SCREEN_KEY_CARD,    // F1: every key on one page, over the menus or play
 };
 
 // Rows of the main menu.
@@ -83,6 +84,11 @@ struct RunState {
     // best time and whether this run set it are known once it is solved.
     uint32_t parMs = NO_TIME;
     ParSearch parSearch;
+    GoalReach goalReach = GoalReach::UNKNOWN;
+    // Why searching is in vain ("no goal cell"), said over the scene until
+    // the run's time reaches noticeUntilMs; null when nothing is.
+    const char* notice = nullptr;
+    uint32_t noticeUntilMs = 0;
     uint32_t bestMs = NO_TIME;
     bool newBest = false;
     bool assisted = false;      // the way was shown (H): no record
@@ -138,6 +144,7 @@ struct LoadMessage {
 
 struct FlowState {
     GameScreen screen = SCREEN_MAIN_MENU;
+    GameScreen keyCardOver = SCREEN_MAIN_MENU;   // where F1 opened the key card, and Escape returns
     MenuState menu;
     // The labyrinth played or last played; until a start it names nothing.
     LabyrinthSource source;

@@ -14,8 +14,22 @@ void NoteKeyEvent(KeyState& keys, unsigned code, bool down)
     keys.down[code] = down;
 }
 
+void NoteClickEvent(KeyState& keys, int32_t x, int32_t y)
+{
+    keys.pointerSeen.clicked = true;
+    keys.pointerSeen.x = x;
+    keys.pointerSeen.y = y;
+}
+
+void NoteWheelEvent(KeyState& keys, int32_t notches)
+{
+    keys.pointerSeen.wheel += notches;
+}
+
 void StartKeyFrame(KeyState& keys)
 {
+    keys.pointer = keys.pointerSeen;
+    keys.pointerSeen = PointerEvents{};
     for (unsigned code = 0; code < KEY_CODES; ++code) {
         keys.held[code] = keys.down[code] || keys.pressSeen[code];
         keys.wentDown[code] = keys.downSeen[code];
@@ -57,4 +71,11 @@ bool TakePress(KeyState& keys, unsigned code)
     if (!WentDown(keys, code)) return false;
     keys.wentDown[code] = false;
     return true;
+}
+
+void PressThisFrame(KeyState& keys, unsigned code)
+{
+    if (code >= KEY_CODES) return;
+    keys.wentDown[code] = true;
+    keys.pressedFromUp[code] = true;
 }

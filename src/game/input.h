@@ -7,8 +7,19 @@
 // go between frames is up for the next one, auto-repeat or not, so the player
 // never walks on after releasing it.
 #pragma once
+#include <cstdint>
 
 #include "platform/keys.h"
+
+// The mouse in the menus, kept as the keys are: a click of the left button
+// (where, in client pixels from the top left) and the wheel's notches
+// (positive: turned away from the player).
+struct PointerEvents {
+    bool clicked = false;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t wheel = 0;
+};
 
 struct KeyState {
     // This frame's view.
@@ -21,9 +32,13 @@ struct KeyState {
     bool downSeen[KEY_CODES] = {};   // any key-down, auto-repeat included
     bool pressSeen[KEY_CODES] = {};  // a key-down of a key that was up
     bool upSeen[KEY_CODES] = {};
+    PointerEvents pointer;       // this frame's
+    PointerEvents pointerSeen;   // since the last frame; the last click counts
 };
 
 void NoteKeyEvent(KeyState& keys, unsigned code, bool down);
+void NoteClickEvent(KeyState& keys, int32_t x, int32_t y);
+void NoteWheelEvent(KeyState& keys, int32_t notches);
 void StartKeyFrame(KeyState& keys);
 // Key-up messages go to whichever window has the focus: once the game's
 // window loses it, every key counts as up and nothing waits for a frame.
@@ -37,3 +52,6 @@ bool WentUp(const KeyState& keys, unsigned code);
 bool PressedFromUp(const KeyState& keys, unsigned code);
 // True for a key that went down this frame; the rest of the frame no longer sees it.
 bool TakePress(KeyState& keys, unsigned code);
+// This frame sees the key go down from being up, as a press that came from
+// elsewhere (a click standing for Enter, say) and is not held.
+void PressThisFrame(KeyState& keys, unsigned code);

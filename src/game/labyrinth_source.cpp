@@ -36,13 +36,13 @@ bool SourceFromList(const LabyrinthList& list, const Settings& settings, uint32_
     made.listed = true;
     made.listIndex = index;
     std::snprintf(made.picture, sizeof made.picture, "%.*s", int(LABYRINTH_PATH_SIZE), list.paths[index]);
-    std::snprintf(made.palette, sizeof made.palette, "%s", PALETTE_FILE);
+    std::snprintf(made.palette, sizeof made.palette, "%.*s", int(LABYRINTH_PATH_SIZE), list.palette);
     made.nameOffset = uint32_t(ListedName(list, settings, index) - list.paths[index]);
     source = made;
     return true;
 }
 
-bool SourceFromPath(const char* path, LabyrinthSource& source)
+bool SourceFromPath(const char* path, const char* gamePalette, LabyrinthSource& source)
 {
     LabyrinthSource made;
     if (std::snprintf(made.picture, sizeof made.picture, "%s", path) >= int(sizeof made.picture)) return false;
@@ -51,7 +51,7 @@ bool SourceFromPath(const char* path, LabyrinthSource& source)
     if (std::FILE* beside = PlatformOpenFile(made.palette, "rb"))
         std::fclose(beside);
     else
-        std::snprintf(made.palette, sizeof made.palette, "%s", PALETTE_FILE);
+        std::snprintf(made.palette, sizeof made.palette, "%s", gamePalette);
     source = made;
     return true;
 }

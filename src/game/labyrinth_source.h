@@ -22,11 +22,11 @@ struct LabyrinthSource {
     uint64_t hash = 0;                     // PictureHash as last read; 0 before
 };
 
-// Row `index` of the list, with the game's Palette.txt; false beyond the list's end.
+// Row `index` of the list, with the list's palette; false beyond the list's end.
 bool SourceFromList(const LabyrinthList& list, const Settings& settings, uint32_t index, LabyrinthSource& source);
 // A picture from elsewhere, with the Palette.txt beside it when there is one,
-// else the game's; false when the path is too long to hold.
-bool SourceFromPath(const char* path, LabyrinthSource& source);
+// else `gamePalette`; false when the path is too long to hold.
+bool SourceFromPath(const char* path, const char* gamePalette, LabyrinthSource& source);
 inline const char* SourceName(const LabyrinthSource& source)
 {
     return source.picture + source.nameOffset;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/options_page.h"
 #include "game/watching.h"
 
 // Opens the list with the pointer on the current labyrinth, on the window's
@@ -16,6 +17,40 @@ static void OpenList(FlowState& flow, uint32_t selected)
         flow.menu.listScroll = 0;
         flow.menu.cursor = selected;
     }
+}
+
+// How many rows of the page shown the pointer can stand on; 0 where a click
+// or the wheel means nothing (play, the solved screen, the key card, or the
+// key page waiting for a key).
+static uint32_t PointableRows(const Game& game)
+{
+    const FlowState& flow = game.flow;
+    switch (flow.screen) {
+    case SCREEN_MAIN_MENU: return MAIN_MENU_EXIT_GAME + 1;
+    case SCREEN_LIST: {
+        const uint32_t left = game.labyrinthList.count - flow.menu.listScroll;
+        return game.labyrinthList.count < flow.menu.listScroll ? 0 : left < LIST_ROWS ? left : LIST_ROWS;
+    }
+    case SCREEN_OPTIONS: return OPTION_ROWS;
+    case SCREEN_KEYS: return flow.menu.awaitingKey ? 0 : KEY_PAGE_ROWS;
+    default: return 0;
+    }
+}
+
+void TakePointer(Game& game, int32_t clickedRow)
+{
+    const PointerEvents& pointer = game.keys.pointer;
+    const uint32_t rows = PointableRows(game);
+    if (rows == 0) return;
+    // A row a frame, as a key steps: the rest of the notches wait for the next frames.
+    if (pointer.wheel != 0) {
+        const int32_t step = pointer.wheel > 0 ? 1 : -1;
+        PressThisFrame(game.keys, step > 0 ? KEY_UP : KEY_DOWN);
+        NoteWheelEvent(game.keys, pointer.wheel - step);
+    }
+    if (!pointer.clicked || clickedRow < 0 || uint32_t(clickedRow) >= rows) return;
+    game.flow.menu.cursor = uint32_t(clickedRow);
+    PressThisFrame(game.keys, KEY_RETURN);
 }
 
 MenuChoice HandleMainMenuKeys(FlowState& flow, KeyState& keys, uint32_t selectedLabyrinth)

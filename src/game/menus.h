@@ -21,6 +21,14 @@ struct MenuChoice {
     uint32_t index = 0;
 };
 
+// The mouse on a page of rows (the main menu, the list, the options and
+// their key page): a click on row `clickedRow`, as the app finds it where
+// the page is drawn (NO_PAGE_ROW for none), puts the pointer there and
+// chooses it as Enter does; the wheel moves the pointer as Up or Down does.
+// Both become this frame's presses, so each page's own keys carry them out.
+const int32_t NO_PAGE_ROW = -1;
+void TakePointer(Game& game, int32_t clickedRow);
+
 MenuChoice HandleMainMenuKeys(FlowState& flow, KeyState& keys, uint32_t selectedLabyrinth);
 MenuChoice HandleListKeys(FlowState& flow, KeyState& keys, uint32_t labyrinthCount);
 

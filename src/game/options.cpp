@@ -16,7 +16,7 @@ struct NamedKey {
     const char* name;
 };
 
-// Beyond letters, digits and F1 to F9, which are named by rule. F10 goes to
+// Beyond letters, digits and F2 to F9, which are named by rule. F10 goes to
 // the window menu on Windows, so it never reaches the game as a key.
 const NamedKey NAMED_KEYS[] = {
     {KEY_UP, "Up"},         {KEY_DOWN, "Down"},     {KEY_LEFT, "Left"},     {KEY_RIGHT, "Right"},
@@ -138,6 +138,7 @@ void ApplyOptionsLine(Options& o, const char* line)
     if (SplitLine(line, "GoalBeacon", value)) ParseFlag(value, o.goalBeacon);
     if (SplitLine(line, "SoundInBackground", value)) ParseFlag(value, o.soundInBackground);
     if (SplitLine(line, "Name", value) && IsRunnerName(value)) std::memcpy(o.name, value, std::strlen(value) + 1);
+    if (SplitLine(line, "ShowTimer", value)) ParseFlag(value, o.showTimer);
     if (SplitLine(line, "TextSize", value)) {
         for (unsigned k = 0; k < sizeof TEXT_SIZE_NAMES / sizeof TEXT_SIZE_NAMES[0]; ++k)
             if (std::strcmp(value, TEXT_SIZE_NAMES[k]) == 0) o.textSize = TextSize(k);
@@ -200,6 +201,7 @@ bool WriteOptionsText(FILE* file, const void* context)
     std::fprintf(file, "[View]\r\nFieldOfView = %u\r\nKeepAspect = %d\r\nVSync = %d\r\nFrameLimit = %u\r\nTextSize = %s\r\nGhost = %d\r\n",
                  unsigned(o.fieldOfView), int(o.keepAspect), int(o.vsync), unsigned(o.frameLimit),
                  TEXT_SIZE_NAMES[o.textSize], int(o.ghost));
+    std::fprintf(file, "ShowTimer = %d\r\n", int(o.showTimer));
     if (o.compass) std::fprintf(file, "CompassShown = 1\r\n");
     std::fprintf(file, "[Sound]\r\nVolume = %u\r\nGoalBeacon = %d\r\nSoundInBackground = %d\r\n", unsigned(o.volume),
                  int(o.goalBeacon), int(o.soundInBackground));
@@ -227,7 +229,7 @@ const char* KeyName(unsigned code)
         names[code][0] = char(code);
         return names[code];
     }
-    if (code >= KEY_F1 && code <= KEY_F9) {
+    if (code > KEY_F1 && code <= KEY_F9) {
         std::snprintf(names[code], sizeof names[code], "F%u", code - KEY_F1 + 1);
         return names[code];
     }
@@ -323,9 +325,9 @@ bool SameOptions(const Options& a, const Options& b)
     return a.mouseSensitivity == b.mouseSensitivity && a.invertMouse == b.invertMouse &&
            std::memcmp(a.bindings.keys, b.bindings.keys, sizeof a.bindings.keys) == 0 &&
            a.fieldOfView == b.fieldOfView && a.keepAspect == b.keepAspect && a.vsync == b.vsync &&
-           a.frameLimit == b.frameLimit && a.textSize == b.textSize && a.ghost == b.ghost && a.compass == b.compass && a.volume == b.volume &&
-           a.goalBeacon == b.goalBeacon && a.soundInBackground == b.soundInBackground && !PadOptionsDiffer(a, b) &&
-           std::strcmp(a.name, b.name) == 0;
+           a.frameLimit == b.frameLimit && a.textSize == b.textSize && a.ghost == b.ghost && a.compass == b.compass &&
+           a.volume == b.volume && a.goalBeacon == b.goalBeacon && a.soundInBackground == b.soundInBackground &&
+           a.showTimer == b.showTimer && !PadOptionsDiffer(a, b) && std::strcmp(a.name, b.name) == 0;
 }
 
 WriteRefusal KeepOptions(const Options& options, Options& asRead, const char* path)

@@ -45,6 +45,7 @@ struct Options {
     bool padInvertLook = false;      // the right stick pushed up looks down
     uint32_t padDeadZone = 100;      // percent of XInput's documented zones
     char name[RUNNER_NAME_SIZE] = {};  // the runner named in the replays of this player's runs; "" none
+    bool showTimer = false;          // the run's time over the scene, as the solved screen will tell it
 };
 
 void ReadOptions(Options& options, const char* path);
@@ -64,8 +65,8 @@ const int32_t NORMAL_TEXT_HEIGHT = 12;   // pixels, the overlay's text as it alw
 int32_t TextPixelHeight(TextSize size, int32_t clientHeight);
 
 // The names keys have in the file ("Up", "W", "F5"); null for a key that
-// cannot be bound (Enter, Escape and F12 keep their meaning, F11 switches
-// full screen).
+// cannot be bound (Enter, Escape and F12 keep their meaning, F1 shows the
+// keys, F11 switches full screen).
 const char* KeyName(unsigned code);
 unsigned KeyOfName(const char* name);   // NO_KEY for a name no bindable key has
 // Gives `action` the key in place `slot`, taking it from any action that had it.

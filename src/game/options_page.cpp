@@ -3,15 +3,16 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/watching.h"
 #include "platform/keys.h"
 
 namespace {
 
 const char* const ROW_NAMES[OPTION_ROWS] = {"Mouse sensitivity", "Invert mouse", "Field of view",
                                             "Picture shape",     "Vertical sync", "Frame limit",
-                                            "Text size",         "Volume",        "Goal beacon",
-                                            "Sound in background", "Keys",        "Look speed",
-                                            "Invert look",       "Dead zone"};
+                                            "Text size",         "Show timer",    "Volume",
+                                            "Goal beacon",       "Sound in background", "Keys",
+                                            "Look speed",        "Invert look",   "Dead zone"};
 const char* const ACTION_NAMES[ACTION_COUNT] = {"Forward",   "Back",       "Turn left", "Turn right",
                                                 "Step left", "Step right", "Map",       "Reload",
                                                 "Marker",    "Compass"};
@@ -71,6 +72,7 @@ void ChangeRow(Options& options, uint32_t row, int direction)
     case OPTION_VERTICAL_SYNC: options.vsync = !options.vsync; break;
     case OPTION_FRAME_LIMIT: options.frameLimit = StepFrameLimit(options.frameLimit, direction); break;
     case OPTION_TEXT_SIZE: options.textSize = TextSize((int(options.textSize) + (direction > 0 ? 1 : 2)) % 3); break;
+    case OPTION_SHOW_TIMER: options.showTimer = !options.showTimer; break;
     case OPTION_VOLUME: options.volume = StepWhole(options.volume, direction, VOLUME_STEP, 0, MAX_SOUND_VOLUME); break;
     case OPTION_GOAL_BEACON: options.goalBeacon = !options.goalBeacon; break;
     case OPTION_SOUND_IN_BACKGROUND: options.soundInBackground = !options.soundInBackground; break;
@@ -89,7 +91,8 @@ void ChangeRow(Options& options, uint32_t row, int direction)
 bool IsToggle(uint32_t row)
 {
     return row == OPTION_INVERT_MOUSE || row == OPTION_PICTURE_SHAPE || row == OPTION_VERTICAL_SYNC ||
-           row == OPTION_GOAL_BEACON || row == OPTION_SOUND_IN_BACKGROUND || row == OPTION_INVERT_LOOK;
+           row == OPTION_SHOW_TIMER || row == OPTION_GOAL_BEACON || row == OPTION_SOUND_IN_BACKGROUND ||
+           row == OPTION_INVERT_LOOK;
 }
 
 void StepCursor(Game& game, uint32_t rows)
@@ -129,6 +132,26 @@ void KeylessActionWarning(const KeyBindings& bindings, char* text, size_t size)
         std::snprintf(text, size, "%s and %u more have no key", ActionName(first), keyless - 1);
 }
 
+void KeyCardRows(const KeyBindings& bindings, KeyCardRow (&rows)[KEY_CARD_ROWS])
+{
+    for (uint32_t action = 0; action < ACTION_COUNT; ++action) {
+        KeyCardRow& row = rows[action];
+        row.what = ActionName(action);
+        const char* first = KeyName(bindings.keys[action][0]);
+        const char* second = KeyName(bindings.keys[action][1]);
+        if (first && second)
+            std::snprintf(row.keys, sizeof row.keys, "%s, %s", first, second);
+        else
+            std::snprintf(row.keys, sizeof row.keys, "%s", first ? first : second ? second : "-");
+    }
+    // G and H give way to an action bound to them; R and the rest never do.
+    const KeyCardRow own[KEY_CARD_ROWS - ACTION_COUNT] = {
+        {"Ghost", {}}, {"Hint", {}}, {"Best run", "R"}, {"Menu, full screen, quit", "Esc, F11, F12"}};
+    for (uint32_t k = 0; k < KEY_CARD_ROWS - ACTION_COUNT; ++k) rows[ACTION_COUNT + k] = own[k];
+    std::snprintf(rows[ACTION_COUNT].keys, sizeof rows[0].keys, "%s", IsBound(bindings, KEY_GHOST) ? "-" : "G");
+    std::snprintf(rows[ACTION_COUNT + 1].keys, sizeof rows[0].keys, "%s", IsBound(bindings, KEY_HINT) ? "-" : "H");
+}
+
 void OptionRowValue(const Options& o, uint32_t row, char* text, size_t size)
 {
     static const char* const TEXT_SIZES[] = {"Normal", "Large", "Follow window"};
@@ -145,6 +168,7 @@ void OptionRowValue(const Options& o, uint32_t row, char* text, size_t size)
             std::snprintf(text, size, "%u", unsigned(o.frameLimit));
         break;
     case OPTION_TEXT_SIZE: std::snprintf(text, size, "%s", TEXT_SIZES[o.textSize]); break;
+    case OPTION_SHOW_TIMER: std::snprintf(text, size, "%s", o.showTimer ? "On" : "Off"); break;
     case OPTION_VOLUME: std::snprintf(text, size, "%u", unsigned(o.volume)); break;
     case OPTION_GOAL_BEACON: std::snprintf(text, size, "%s", o.goalBeacon ? "On" : "Off"); break;
     case OPTION_SOUND_IN_BACKGROUND: std::snprintf(text, size, "%s", o.soundInBackground ? "On" : "Off"); break;

@@ -16,6 +16,7 @@ enum OptionRow {
     OPTION_VERTICAL_SYNC,
     OPTION_FRAME_LIMIT,
     OPTION_TEXT_SIZE,
+    OPTION_SHOW_TIMER,
     OPTION_VOLUME,
     OPTION_GOAL_BEACON,
     OPTION_SOUND_IN_BACKGROUND,
@@ -41,6 +42,16 @@ const char* ActionName(uint32_t action);   // "Forward", "Turn left", ...
 // "Step left has no key" when binding its key elsewhere took an action's
 // last one ("Step left and 2 more have no key" for several); "" when none has.
 void KeylessActionWarning(const KeyBindings& bindings, char* text, size_t size);
+
+// F1's key card, a page of its own over the menus or play: each action with
+// the keys bound to it now ("Up, W"; "-" for none), then what the game's own
+// keys do.
+const uint32_t KEY_CARD_ROWS = ACTION_COUNT + 4;
+struct KeyCardRow {
+    const char* what;
+    char keys[32];
+};
+void KeyCardRows(const KeyBindings& bindings, KeyCardRow (&rows)[KEY_CARD_ROWS]);
 
 void HandleOptionsKeys(Game& game);
 void HandleKeyPageKeys(Game& game);

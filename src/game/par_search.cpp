@@ -13,13 +13,30 @@ struct ParSearch::Work {
     int32_t row = 0, column = 0;
     uint32_t speedLimitMs = 0;
     std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
     uint32_t parMs = NO_TIME;
+    GoalReach reach = GoalReach::UNKNOWN;
+
+    bool HasGoalCell() const
+    {
+        const LabyrinthGrid& grid = labyrinth.grid;
+        for (size_t cell = 0; cell < size_t(grid.width) * size_t(grid.height); ++cell)
+            if (KindOfLetter(labyrinth.palette.entries[grid.cells[cell]].letter) == CELL_GOAL) return true;
+        return false;
+    }
 
     void Run()
     {
         uint32_t steps = 0;
-        if (ShortestRouteToGoal(labyrinth, row, column, steps, &stop) && !stop)
+        if (ShortestRouteToGoal(labyrinth, row, column, steps, &stop) && !stop) {
             parMs = ParTimeMs(steps, speedLimitMs);
+            reach = GoalReach::REACHED;
+        } else if (!stop) {
+            // Only a walk that found nothing looks for goals elsewhere: a solvable
+            // labyrinth is never searched twice.
+            reach = HasGoalCell() ? GoalReach::CUT_OFF : GoalReach::NO_GOAL;
+        }
+        done.store(true, std::memory_order_release);
     }
 };
 
@@ -63,13 +80,19 @@ void ParSearch::Start(const Labyrinth& labyrinth, int32_t row, int32_t column, u
     }
 }
 
-bool ParSearch::Take(uint32_t& parMs)
+bool ParSearch::Take(uint32_t& parMs, GoalReach& reach)
 {
     if (!work) return false;
     if (thread.joinable()) thread.join();
     parMs = work->parMs;
+    reach = work->reach;
     work.reset();
     return true;
+}
+
+bool ParSearch::Finished() const
+{
+    return work && work->done.load(std::memory_order_acquire);
 }
 
 void ParSearch::Cancel()

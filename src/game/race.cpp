@@ -17,7 +17,7 @@ bool IsReplayFile(const char* path)
 
 // The picture of this content in the replay's own folder: a friend sends the
 // two files together.
-static bool FindBeside(const char* replayPath, uint64_t hash, LabyrinthSource& source)
+static bool FindBeside(const char* replayPath, uint64_t hash, const char* gamePalette, LabyrinthSource& source)
 {
     char folder[LABYRINTH_PATH_SIZE];
     const size_t length = FolderPartLength(replayPath);
@@ -30,7 +30,7 @@ static bool FindBeside(const char* replayPath, uint64_t hash, LabyrinthSource& s
     bool hit = false;
     for (uint32_t k = 0; k < found->count && !hit; ++k) {
         uint64_t fileHash = 0;
-        hit = HashFile(found->paths[k], fileHash) && fileHash == hash && SourceFromPath(found->paths[k], source);
+        hit = HashFile(found->paths[k], fileHash) && fileHash == hash && SourceFromPath(found->paths[k], gamePalette, source);
     }
     delete found;
     return hit;
@@ -47,7 +47,7 @@ bool StartRace(Game& game, const char* replayPath)
     }
     LabyrinthSource source;
     const bool found =
-        FindBeside(replayPath, replay.labyrinthHash, source) ||
+        FindBeside(replayPath, replay.labyrinthHash, game.labyrinthList.palette, source) ||
         SourceFromList(game.labyrinthList, game.settings,
                        FindListedLabyrinth(game.records, game.labyrinthList, replay.labyrinthHash), source);
     if (!found) {

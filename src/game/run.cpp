@@ -54,6 +54,8 @@ static void AdoptGrid(Game& game, Labyrinth& next, int32_t startRow, int32_t sta
     } else {
         flow.run.parSearch.Start(next, startRow, startColumn, game.settings.speedLimitMs);
     }
+    flow.run.goalReach = GoalReach::UNKNOWN;
+    flow.run.notice = nullptr;
     AdoptLabyrinth(game.labyrinth, next);
     flow.source.hash = game.labyrinth.pictureHash;
     if (flow.source.listed) NoteLabyrinthHash(game.records, flow.source.listIndex, flow.source.hash);
@@ -220,7 +222,24 @@ bool PlayKeptTicks(Game& game, const std::vector<TickInput>& ticks)
 
 void SettlePar(RunState& run)
 {
-    run.parSearch.Take(run.parMs);
+    if (!run.parSearch.Take(run.parMs, run.goalReach)) return;
+    if (run.goalReach == GoalReach::NO_GOAL)
+        run.notice = "no goal cell";
+    else if (run.goalReach == GoalReach::CUT_OFF)
+        run.notice = "the goal cannot be reached from the start";
+    run.noticeUntilMs = run.solveTimeMs + NOTICE_MS;
+}
+
+void SettleParWhenFound(RunState& run)
+{
+    if (run.parSearch.Finished()) SettlePar(run);
+}
+
+const char* ShownNotice(const Game& game)
+{
+    const RunState& run = game.flow.run;
+    if (!run.notice || game.flow.watching.active || run.solveTimeMs >= run.noticeUntilMs) return nullptr;
+    return run.notice;
 }
 
 void KeepRunRecord(Game& game)

@@ -50,8 +50,14 @@ bool PlayKeptTicks(Game& game, const std::vector<TickInput>& ticks);
 uint32_t TickLengthMs(const Game& game);
 
 // The par of the run into run.parMs, once its search is done: waits for it
-// when it still runs.
+// when it still runs. A labyrinth without a goal, or whose goal the start
+// cannot reach, says so for NOTICE_MS of play.
+const uint32_t NOTICE_MS = 5000;
 void SettlePar(RunState& run);
+// SettlePar once the search has ended, never waiting: each frame of play.
+void SettleParWhenFound(RunState& run);
+// What the run's notice says now, or null.
+const char* ShownNotice(const Game& game);
 // A solved run's time offered to the records: a new best is written at once
 // with its replay; a file that cannot be written keeps its old content, the
 // solved screen still shows this run's best, and the player is told.

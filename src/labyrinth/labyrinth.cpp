@@ -505,8 +505,24 @@ void CellConverter::RenumberAppendedRows()
     for (size_t n = size_t(width_) * size_t(height_); n > 0; --n, ++cell) *cell = renumbered[*cell];
 }
 
+// A picture refused only for the way it was saved: the player is told how to
+// save it so that the game reads it. A BMP of 16 or 32 bits per pixel is
+// refused by its bit count, or, as most programs write one, by its bit-field
+// "compression"; saved again as 24-bit it plays either way.
+static const char* HowToSaveAgain(ImageRefusal refusal)
+{
+    switch (refusal) {
+    case ImageRefusal::PNG_INTERLACED: return "interlaced PNG image, save it without interlacing";
+    case ImageRefusal::PNG_DEEP_SAMPLES: return "16-bit PNG image, save it as 24-bit";
+    case ImageRefusal::BMP_BIT_COUNT:
+    case ImageRefusal::BMP_COMPRESSION: return "BMP image of 16 or 32 bits per pixel, save it as 24-bit";
+    default: return nullptr;
+    }
+}
+
 const char* LabyrinthRefusalText(const LabyrinthRefusal& refusal)
 {
+    if (refusal.problem == LabyrinthProblem::IMAGE && HowToSaveAgain(refusal.image)) return HowToSaveAgain(refusal.image);
     switch (refusal.problem) {
     case LabyrinthProblem::NONE: return "";
     case LabyrinthProblem::PALETTE_CANNOT_OPEN: return "the palette file cannot be opened";

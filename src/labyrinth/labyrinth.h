@@ -19,6 +19,10 @@ struct LabyrinthList {
     // separator: the folder value is looked for there too, after the
     // bundled labyrinths. Empty for the portable game.
     char playerFolder[LABYRINTH_PATH_SIZE] = {};
+    // The palette file the listed labyrinths are read with, and a picture
+    // given without one beside it: the current folder's, or the game's own
+    // where the folder it plays in has none.
+    char palette[LABYRINTH_PATH_SIZE] = "Palette.txt";
 };
 
 // What a palette row makes of its cells. The palette file names the kind by

@@ -182,6 +182,8 @@ void NoteKey(unsigned code, bool down);             // every key-down, auto-repe
 void NoteClientSize(int32_t width, int32_t height);   // each size message, minimised (0 x 0) included
 void NoteWindowActive(bool active);                 // each activation message
 void NoteFullscreenToggle();                         // Alt+Enter went down (not its auto-repeat)
+void NoteMouseClick(int32_t x, int32_t y);          // the left button went down, in client pixels from the top left
+void NoteMouseWheel(int32_t notches);               // whole notches, positive turned away from the player
 // The session ends and the process with it, the loop cut short: what the
 // game keeps at its end is written now.
 void NoteSessionEnding();

@@ -335,35 +335,11 @@ struct PageText {
     uint32_t rows = 0;
     char note[64] = {};        // a line of its own below the rows, when not empty
     uint32_t noteRow = 0;      // its row; 0 for a page without one
+    bool toRead = false;       // nothing to choose: no pointer, and no room kept for a failed load
+    PageLayout standard = {};  // where its rows and columns stand in the standard window
 };
-// The page being drawn: one at a time, too large for the stack.
+// The page being drawn or clicked: one at a time, too large for the stack.
 static PageText page;
-
-static void DrawPage(const Game& game, const PageLayout& standard)
-{
-    const PlaneScale scale = MeasurePlane();
-    double widths[MAX_COLUMNS] = {};
-    for (uint32_t row = 0; row < page.rows; ++row) {
-        for (unsigned column = 0; column < standard.columns; ++column) {
-            const double width = TextWidth(scale, page.cells[row][column]);
-            if (width > widths[column]) widths[column] = width;
-        }
-    }
-    const uint32_t pageRows = page.noteRow > 0 ? page.noteRow + 1 : page.rows;
-    const uint32_t failureRow = FailureRow(pageRows);
-    const PageLayout layout = FitPage(standard, failureRow + 1, widths);
-    SetOverlayPlane();
-    for (uint32_t row = 0; row < page.rows; ++row) {
-        for (unsigned column = 0; column < standard.columns; ++column) {
-            if (page.cells[row][column][0] == '\0') continue;
-            PrintRedText(float(layout.x[column]), RowY(layout, row), page.cells[row][column]);
-        }
-    }
-    if (page.note[0] != '\0') PrintRedText(FitLineX(layout.x[0], page.note), RowY(layout, page.noteRow), page.note);
-    DrawLoadFailure(game, RowY(layout, failureRow));
-    DrawSaveNotice(game);
-    DrawPointer(layout, game.flow.menu.cursor);
-}
 
 static void Cell(uint32_t row, unsigned column, const char* text)
 {
@@ -374,9 +350,8 @@ static void Cell(uint32_t row, unsigned column, const char* text)
 
 // Up to five rows from listScroll on, and never a row beyond the list's end;
 // a labyrinth with a record shows its best time beside it.
-static void DrawLabyrinthList(const Game& game)
+static void FillLabyrinthList(const Game& game)
 {
-    page = PageText{};
     const uint32_t count = game.labyrinthList.count;
     const uint32_t listScroll = game.flow.menu.listScroll;
     for (uint32_t k = 0; k < LIST_ROWS && k < count; ++k) {
@@ -389,37 +364,46 @@ static void DrawLabyrinthList(const Game& game)
         FormatTime(time, sizeof time, "", best, "");
         if (best != NO_TIME) Cell(k, 1, time);
     }
-    DrawPage(game, PageLayout{0.1, ROW_STEP, {-0.6, 1.7}, 2});
+    page.standard = PageLayout{0.1, ROW_STEP, {-0.6, 1.7}, 2};
 }
 
-static void DrawMainMenu(const Game& game)
+static void FillMainMenu()
 {
-    page = PageText{};
     Cell(0, 0, "New Game");
     Cell(1, 0, "Options");
     Cell(2, 0, "Exit Game");
-    DrawPage(game, PageLayout{0.1, ROW_STEP, {-0.6}, 1});
+    page.standard = PageLayout{0.1, ROW_STEP, {-0.6}, 1};
 }
 
-static void DrawOptionsPage(const Game& game)
+static void FillKeyCard(const Game& game)
 {
-    page = PageText{};
+    page.toRead = true;
+    KeyCardRow rows[KEY_CARD_ROWS];
+    KeyCardRows(game.options.bindings, rows);
+    for (uint32_t row = 0; row < KEY_CARD_ROWS; ++row) {
+        Cell(row, 0, rows[row].what);
+        Cell(row, 1, rows[row].keys);
+    }
+    page.standard = PageLayout{1.2, ROW_STEP, {-1.2, 0.6}, 2};
+}
+
+static void FillOptionsPage(const Game& game)
+{
     for (uint32_t row = 0; row < OPTION_ROWS; ++row) {
         Cell(row, 0, OptionRowName(row));
         char value[32];
         OptionRowValue(game.options, row, value, sizeof value);
         Cell(row, 1, value);
     }
-    DrawPage(game, PageLayout{0.1, ROW_STEP, {-0.6, 1.0}, 2});
+    page.standard = PageLayout{0.1, ROW_STEP, {-0.6, 1.0}, 2};
 }
 
 // Each action with its two keys and its pad button; the place the pointer's
 // row would change is in brackets, and says so while it waits for a key or
 // a button. "Defaults" below them, and a word under that when an action has
 // no key left.
-static void DrawKeyPage(const Game& game)
+static void FillKeyPage(const Game& game)
 {
-    page = PageText{};
     const FlowState& flow = game.flow;
     const KeyBindings& bindings = game.options.bindings;
     for (uint32_t action = 0; action < ACTION_COUNT; ++action) {
@@ -441,7 +425,101 @@ static void DrawKeyPage(const Game& game)
     Cell(KEY_PAGE_DEFAULTS, 0, "Defaults");
     KeylessActionWarning(bindings, page.note, sizeof page.note);
     page.noteRow = KEY_PAGE_ROWS + 1;   // a blank row apart from the rows the pointer visits
-    DrawPage(game, PageLayout{0.1, ROW_STEP, {-0.6, 0.6, 1.4, 2.2}, 4});
+    page.standard = PageLayout{0.1, ROW_STEP, {-0.6, 0.6, 1.4, 2.2}, 4};
+}
+
+// The page of the screen shown into `page`; false for a screen that is no
+// page of rows.
+static bool FillPageOfScreen(const Game& game)
+{
+    page = PageText{};
+    switch (game.flow.screen) {
+    case SCREEN_LIST: FillLabyrinthList(game); return true;
+    case SCREEN_MAIN_MENU: FillMainMenu(); return true;
+    case SCREEN_OPTIONS: FillOptionsPage(game); return true;
+    case SCREEN_KEYS: FillKeyPage(game); return true;
+    case SCREEN_KEY_CARD: FillKeyCard(game); return true;
+    default: return false;
+    }
+}
+
+// Where the page's rows stand in this window; the row below them a failed
+// load is told on, on a page to choose from.
+static PageLayout LayOutPage(uint32_t& failureRow)
+{
+    const PlaneScale scale = MeasurePlane();
+    double widths[MAX_COLUMNS] = {};
+    for (uint32_t row = 0; row < page.rows; ++row) {
+        for (unsigned column = 0; column < page.standard.columns; ++column) {
+            const double width = TextWidth(scale, page.cells[row][column]);
+            if (width > widths[column]) widths[column] = width;
+        }
+    }
+    const uint32_t pageRows = page.noteRow > 0 ? page.noteRow + 1 : page.rows;
+    failureRow = FailureRow(pageRows);
+    return FitPage(page.standard, page.toRead ? pageRows : failureRow + 1, widths);
+}
+
+static void DrawPage(const Game& game)
+{
+    uint32_t failureRow = 0;
+    const PageLayout layout = LayOutPage(failureRow);
+    SetOverlayPlane();
+    for (uint32_t row = 0; row < page.rows; ++row) {
+        for (unsigned column = 0; column < layout.columns; ++column) {
+            if (page.cells[row][column][0] == '\0') continue;
+            PrintRedText(float(layout.x[column]), RowY(layout, row), page.cells[row][column]);
+        }
+    }
+    if (page.note[0] != '\0') PrintRedText(FitLineX(layout.x[0], page.note), RowY(layout, page.noteRow), page.note);
+    DrawSaveNotice(game);
+    if (page.toRead) return;
+    DrawLoadFailure(game, RowY(layout, failureRow));
+    DrawPointer(layout, game.flow.menu.cursor);
+}
+
+int32_t PageRowAt(const Game& game, int32_t x, int32_t y)
+{
+    if (!FillPageOfScreen(game) || page.toRead) return -1;
+    uint32_t failureRow = 0;
+    const PageLayout layout = LayOutPage(failureRow);
+    const PlaneScale scale = MeasurePlane();
+    const double planeX = -PLANE_HALF_WIDTH + (double(x) + 0.5) * scale.pixelX;
+    const double planeY = PLANE_HALF_HEIGHT - (double(y) + 0.5) * scale.pixelY;
+    // A row's band is a step high around the middle of its letters, from the
+    // pointer's back to the end of its last text.
+    const double left = layout.x[0] - 0.05 * layout.step / ROW_STEP;
+    for (uint32_t row = 0; row < page.rows; ++row) {
+        const double middle = RowY(layout, row) + scale.textHeight / 3.0;
+        if (planeY < middle - layout.step / 2.0 || planeY >= middle + layout.step / 2.0) continue;
+        double right = left;
+        for (unsigned column = 0; column < layout.columns; ++column) {
+            if (page.cells[row][column][0] != '\0') right = layout.x[column] + TextWidth(scale, page.cells[row][column]);
+        }
+        return planeX >= left && planeX <= right ? int32_t(row) : -1;
+    }
+    return -1;
+}
+
+// Lines of their own in the bottom right corner, the last one lowest.
+static void DrawCornerLines(const char* const* lines, unsigned count)
+{
+    const PlaneScale scale = MeasurePlane();
+    const double lowest = -PLANE_HALF_HEIGHT + MARGIN_PIXELS * scale.pixelY + scale.textHeight / 3.0;
+    for (unsigned k = 0; k < count; ++k) {
+        const double y = lowest + LINE_SPACING * scale.textHeight * double(count - 1 - k);
+        PrintRedText(FitLineX(PLANE_HALF_WIDTH, lines[k]), float(y), lines[k]);
+    }
+}
+
+// Below the main menu's rows: the way to the key card, and back to a run that waits.
+static void DrawMainMenuCorner(const Game& game)
+{
+    char back[32 + LABYRINTH_PATH_SIZE];
+    std::snprintf(back, sizeof back, "Esc: back to %s", SourceName(game.flow.source));
+    const char* const lines[] = {back, "F1: keys"};
+    const unsigned first = game.flow.labyrinthInProgress ? 0 : 1;
+    DrawCornerLines(lines + first, 2 - first);
 }
 
 // Text over the scene stands on a dark, half-transparent box, so it reads
@@ -468,57 +546,61 @@ static void DrawTextOverScene(double x, double y, const char* text)
     PrintRedText(left, float(y), text);
 }
 
-// A reload that failed during play is told over the scene: lit, fogged and
-// depth-tested, the text would take the light's colour or hide behind a wall.
-// A best run watched shows its clock at the top left, where the player's
-// own runs show nothing but the name of a runner raced; the compass, when
-// asked for, stands in that corner too, below either.
+// A reload that failed during play is told over the scene, where a run's
+// notice (no goal to find) shows otherwise: lit, fogged and depth-tested,
+// the text would take the light's colour or hide behind a wall. A run
+// watched shows its clock at the top left, where the player's own run shows
+// its time when the player asked for a timer, or the name of a runner raced.
+// The compass, when asked for, stands in that corner too, below the rest.
 static void DrawOverScene(const Game& game)
 {
     const bool watching = game.flow.watching.active;
     const bool racing = game.flow.run.ghost.racing && !watching;
+    const char* message = game.flow.message.text[0] != '\0' ? game.flow.message.text : ShownNotice(game);
+    const bool timer = game.options.showTimer;
     const bool compass = game.options.compass;
-    if (game.flow.message.text[0] == '\0' && !watching && !racing && !compass && game.saveNotice.text[0] == '\0')
-        return;
+    if (!message && !watching && !timer && !racing && !compass && game.saveNotice.text[0] == '\0') return;
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_FOG);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
     SetOverlayPlane();
-    if (game.flow.message.text[0] != '\0')
-        DrawTextOverScene(-2.2, 0.1 - ROW_STEP * FAILURE_ROW, game.flow.message.text);
+    if (message) DrawTextOverScene(-2.2, 0.1 - ROW_STEP * FAILURE_ROW, message);
     if (game.saveNotice.text[0] != '\0') DrawTextOverScene(-2.2, SAVE_NOTICE_Y, game.saveNotice.text);
-    if (watching) {
+    if (watching || timer) {
+        const char* name = !watching ? "Time: " : game.flow.watching.autopilot ? "Autopilot: " : "Best run: ";
         char clock[64];
-        FormatTime(clock, sizeof clock, game.flow.watching.autopilot ? "Autopilot: " : "Best run: ", game.flow.run.solveTimeMs, "");
+        FormatTime(clock, sizeof clock, name, game.flow.run.solveTimeMs, "");
         DrawTextOverScene(-2.2, 1.9, clock);
     }
+    // The corner's lines one under the other: a clock, a racer, the compass.
+    const double line = LINE_SPACING * MeasurePlane().textHeight;
+    double y = watching || timer ? 1.9 - line : 1.9;
     if (racing) {
         char racer[16 + RACER_NAME_SIZE];
         std::snprintf(racer, sizeof racer, "Racing: %s", game.flow.run.ghost.racer);
-        DrawTextOverScene(-2.2, 1.9, racer);
+        DrawTextOverScene(-2.2, y, racer);
+        y -= line;
     }
     if (compass) {
         char heading[16];
         CompassText(game.player.yaw, heading, sizeof heading);
-        DrawTextOverScene(-2.2, watching || racing ? 1.9 - ROW_STEP * 1.5 : 1.9, heading);
+        DrawTextOverScene(-2.2, y, heading);
     }
     glPopAttrib();
 }
 
 static void DrawOverlayOfScreen(const Game& game)
 {
-    switch (game.flow.screen) {
-    case SCREEN_SOLVED:
+    if (FillPageOfScreen(game)) {
+        DrawPage(game);
+        if (game.flow.screen == SCREEN_MAIN_MENU) DrawMainMenuCorner(game);
+    } else if (game.flow.screen == SCREEN_SOLVED) {
         DrawSolvedScreen(game);
         DrawSaveNotice(game);
-        return;
-    case SCREEN_PLAY: DrawOverScene(game); return;
-    case SCREEN_LIST: DrawLabyrinthList(game); return;
-    case SCREEN_MAIN_MENU: DrawMainMenu(game); return;
-    case SCREEN_OPTIONS: DrawOptionsPage(game); return;
-    case SCREEN_KEYS: DrawKeyPage(game); return;
+    } else if (game.flow.screen == SCREEN_PLAY) {
+        DrawOverScene(game);
     }
 }
 

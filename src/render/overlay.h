@@ -26,3 +26,7 @@ void PrintText(unsigned fontIndex, const char* format, ...);
 // The glyph codes of UTF-8 `text`, NUL-ended, cut to fit `size`; their count.
 size_t TextToLatin1(const char* text, char* out, size_t size);
 void DrawOverlay(const Game& game);
+// The row of the page shown (the main menu, the list, the options, the key
+// page) under client pixel (x, y) from the top left, laid out as DrawOverlay
+// lays it out in the client area GL was last fitted to; -1 for none.
+int32_t PageRowAt(const Game& game, int32_t x, int32_t y);

@@ -321,6 +321,17 @@ static LRESULT CALLBACK GlWindowProc(HWND window, UINT message, WPARAM wParam, L
     case WM_KEYUP:
         if (wParam < KEY_CODES) NoteKey(unsigned(wParam), false);
         return 0;
+    case WM_LBUTTONDOWN:
+        NoteMouseClick(int32_t(short(LOWORD(lParam))), int32_t(short(HIWORD(lParam))));
+        return 0;
+    case WM_MOUSEWHEEL: {
+        // A wheel of finer steps sends parts of a notch: they add up to whole ones.
+        static int wheelRest = 0;
+        wheelRest += GET_WHEEL_DELTA_WPARAM(wParam);
+        if (wheelRest / WHEEL_DELTA != 0) NoteMouseWheel(int32_t(wheelRest / WHEEL_DELTA));
+        wheelRest %= WHEEL_DELTA;
+        return 0;
+    }
     case WM_SYSKEYDOWN:
         // Alt+Enter: bit 29 says Alt is held, bit 30 that the key was already down.
         if (wParam == VK_RETURN && (lParam & (1 << 29)) && !(lParam & (1 << 30))) {

@@ -223,7 +223,8 @@ bool CreateGlWindow(const char* title, int32_t width, int32_t height, int32_t, b
     windowAttributes.colormap = colormap;
     windowAttributes.background_pixel = 0;
     windowAttributes.border_pixel = 0;
-    windowAttributes.event_mask = KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask | ExposureMask;
+    windowAttributes.event_mask =
+        KeyPressMask | KeyReleaseMask | ButtonPressMask | FocusChangeMask | StructureNotifyMask | ExposureMask;
     window = XCreateWindow(display, root, glWindow.positionX, glWindow.positionY, WindowSide(width),
                            WindowSide(height), 0, visual->depth, InputOutput, visual->visual,
                            CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &windowAttributes);
@@ -401,6 +402,12 @@ WindowEventResult HandleWindowEvent(XEvent& event)
     case KeyPress:
     case KeyRelease:
         return HandleKey(event);
+    case ButtonPress:
+        // X tells the wheel's notches as presses of buttons 4 (away from the player) and 5.
+        if (event.xbutton.button == Button1) NoteMouseClick(event.xbutton.x, event.xbutton.y);
+        if (event.xbutton.button == Button4) NoteMouseWheel(1);
+        if (event.xbutton.button == Button5) NoteMouseWheel(-1);
+        return EVENT_HANDLED;
     case FocusIn:
     case FocusOut:
         // A grab (a window manager's switcher, say) moves no focus for good.

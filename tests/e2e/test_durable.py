@@ -35,26 +35,11 @@ def check(condition, what):
         raise E2EError(what)
 
 
-class Trace:
-    def __init__(self, ctx):
-        self.path = os.path.join(ctx.artifacts, "trace-%d.txt" % time.monotonic_ns())
-
-    def lines(self, event):
-        if not os.path.exists(self.path):
-            return []
-        with open(self.path, encoding="utf-8", errors="replace") as f:
-            found = [line.split() for line in f.read().splitlines()]
-        return [dict(word.split("=", 1) for word in line[1:]) for line in found if line and line[0] == event]
-
-    def wait(self, event, count=1):
-        return wait_for(lambda: len(self.lines(event)) >= count and self.lines(event), 30, "trace line %s" % event)
-
-
 def play(ctx, folder, pause=False, turn=None, in_the_menu=None):
     """A game started in `folder` walks its first labyrinth to the goal (pausing
     half-way, or turning first); the game, its trace and its solved line."""
-    trace = Trace(ctx)
-    game = ctx.start(folder, args=["--trace", ctx.runner.path(trace.path)])
+    game = ctx.start(folder)
+    trace = game.trace   # the one every game keeps: a second --trace would take its place
     if in_the_menu:
         in_the_menu(game, trace)
     game.key("Return", "Return")
@@ -68,7 +53,7 @@ def play(ctx, folder, pause=False, turn=None, in_the_menu=None):
             game.key_up("Up")
             time.sleep(1.5)
             game.key_down("Up")
-        solved = trace.wait("solved")[0]
+        solved = trace.wait("solved", timeout=30)[0]
     finally:
         game.key_up("Up")
     return game, trace, solved

@@ -20,12 +20,10 @@ def start_traced(ctx, options=""):
     first = harness.read_bytes(os.path.join(data, "Labyrinths", "01-First-Steps.bmp"))
     content = ctx.content({"Palette.txt": harness.read_bytes(os.path.join(data, "Palette.txt")),
                            "Labyrinths/01.bmp": first, "Options.ini": options})
-    path = os.path.join(ctx.artifacts, "trace.txt")
-    game = ctx.start(content, args=["--trace", ctx.runner.path(path)])
+    game = ctx.start(content)
 
     def lines(event):
-        with open(path, encoding="utf-8", errors="replace") as f:
-            return [dict(word.split("=", 1) for word in line.split()[1:]) for line in f if line.startswith(event + " ")]
+        return [{k: v for k, v in line.items() if k not in ("event", "index")} for line in game.trace.lines(event)]
     return game, lines
 
 
@@ -59,6 +57,11 @@ def test_a_minimise_with_the_mouse_moved_meanwhile_turns_nothing(ctx, window_man
     time.sleep(0.5)
     before, look = game.client_pixels("1-before"), lines("tick")[-1]
     harness.xdotool(game.env, "windowminimize", "--sync", game.window)
+    # xdotool's own wait gives up after a while: on a busy machine the window manager can take
+    # longer, and a mouse moved over a window still shown is a look like any other.
+    wait_for(lambda: "IsUnMapped" in subprocess.run(["xwininfo", "-id", game.window], env=game.env, timeout=10,
+                                                    stdout=subprocess.PIPE, text=True).stdout,
+             15, "the window minimised", interval=0.1)
     for x, y in ((10, 10), (1500, 1100), (30, 1190), (800, 5)):
         game.mouse_move(x, y)
         time.sleep(0.1)
@@ -68,7 +71,7 @@ def test_a_minimise_with_the_mouse_moved_meanwhile_turns_nothing(ctx, window_man
     wait_for(lambda: len(lines("tick")) > ticks + 20, 15, "play going on after the restore")
     time.sleep(0.3)
     after, back = game.client_pixels("2-after"), lines("tick")[-1]
-    check((back["yaw"], back["pitch"]) == (look["yaw"], look["pitch"]), "the look kept: %r" % back, "trace.txt")
+    check((back["yaw"], back["pitch"]) == (look["yaw"], look["pitch"]), "the look kept: %r" % back, "trace-0.txt")
     differ = sum(1 for a, b in zip(before[2], after[2]) for p, q in zip(a, b)
                  if max(abs(c - d) for c, d in zip(p, q)) > 24)
     check(differ < 0.01 * before[0] * before[1], "the same picture (%d pixels differ)" % differ, "2-after.png")
@@ -108,11 +111,16 @@ def check_rows_apart(game, name, words):
 def test_every_page_reads_with_large_text_in_the_standard_window(ctx):
     game, lines = start_traced(ctx, "[View]\r\nTextSize = Large\r\n")
     check(game.client_size() == (640, 480), "the standard window", "0-first-menu.png")
-    check_rows_apart(game, "1-main-menu", ["New Game", "Options", "Exit Game"])
+    # "F1: keys" in the corner: the OCR drops "F1:" at the window's edge now and then.
+    check_rows_apart(game, "1-main-menu", ["New Game", "Options", "Exit Game", "keys"])
+    game.key("F1")
+    wait_screen(lines, "keycard")
+    check_rows_apart(game, "1-key-card", ["Forward", "Step right", "Reload", "Menu, full screen, quit"])
+    game.key("Escape")
     game.key("Down", "Return")
     wait_screen(lines, "options")
     check_rows_apart(game, "2-options", ["Mouse sensitivity", "Field of view", "Text size", "Large", "Keys"])
-    game.key(*["Down"] * 7 + ["Return", "Down", "Return", "a"])   # the key page; A on Back leaves Step left without
+    game.key(*["Down"] * 11 + ["Return", "Down", "Return", "a"])   # the key page, above the pad's rows; A on Back leaves Step left without
     time.sleep(0.3)
     check_rows_apart(game, "3-keys", ["Turn right", "Step left", "Defaults", "Step left has no key"])
     game.key("Escape", "Escape", "Up", "Return")

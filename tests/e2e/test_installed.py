@@ -208,12 +208,11 @@ def test_the_windows_installer_is_played_from_the_start_menu_and_uninstalled_lea
         raise E2EError("not installed in %s\\Programs\\Quorvel: %r" % (local, location))
     shortcut = windows_folder(env, "APPDATA") + r"\Microsoft\Windows\Start Menu\Programs\Quorvel.lnk"
 
-    trace = os.path.join(ctx.artifacts, "trace.txt")
     target = shortcut_target(wine_path(env, shortcut))
     if target != location + r"\quorvel.exe":
         raise E2EError("the Start menu entry starts %r" % target)
-    game = ctx.start(ctx.content(), exe=wine_path(env, target), first_menu=False,
-                     args=["--trace", ctx.runner.path(trace)])
+    game = ctx.start(ctx.content(), exe=wine_path(env, target), first_menu=False)
+    trace = game.trace.path   # the one every game keeps: a second --trace would take its place
     config, data = wait_trace(trace, r"folders config=(.*) data=(.*)$").groups()
     appdata = wine_path(env, config)
     if config != data or not config.endswith(r"\AppData\Roaming\Quorvel"):

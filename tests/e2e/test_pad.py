@@ -115,7 +115,7 @@ def test_a_pad_alone_from_the_first_menu_to_exit_game(ctx):
         press(game, pad, "DPadDown")
         press(game, pad, "South")
         game.trace.wait("screen", name="options")
-        for _ in range(11):   # down to "Look speed", below "Keys"
+        for _ in range(12):   # down to "Look speed", below "Keys"
             press(game, pad, "DPadDown")
         press(game, pad, "DPadRight")
         press(game, pad, "East")

@@ -63,4 +63,40 @@ TEST(Folders, WithoutTheMarkTheGameIsPortable)
     EXPECT_EQ(std::string(cut).size(), sizeof cut - 1) << "cut short, never past its end";
 }
 
+// A folder of the player's own with labyrinths alone plays with the game's
+// palette and textures; what it has itself it keeps.
+TEST(Folders, APlayersFolderTakesThePaletteAndTexturesItLacksFromTheGame)
+{
+    TempFolder folder;
+    const fs::path previous = fs::current_path(), program = folder.path / "game", mine = folder.path / "mine";
+    for (const fs::path& made : {program / "Images", folder.path / "bare"}) fs::create_directories(made);
+    std::fclose(std::fopen((program / "Palette.txt").string().c_str(), "wb"));
+    const std::string palette = (program / "Palette.txt").string();
+    const std::string images = program.string() + (palette[0] == '/' ? "/" : "\\") + "Images\\";
+    const struct {
+        const char* what;
+        bool ownPalette, ownImages;
+        const char *programFolder, *imagesValue;
+        std::string palette, images;
+    } cases[] = {
+        {"labyrinths alone", false, false, "game", "Images\\", palette, images},
+        {"its own palette", true, false, "game", "Images\\", "Palette.txt", images},
+        {"its own textures", false, true, "game", "Images\\", palette, "Images\\"},
+        {"textures named by a prefix beside it", false, false, "game", "Tex", palette, "Tex"},
+        {"a game folder without them", false, false, "bare", "Images\\", "Palette.txt", "Images\\"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(mine);
+        fs::create_directories(c.ownImages ? mine / "Images" : mine);
+        if (c.ownPalette) std::fclose(std::fopen((mine / "Palette.txt").string().c_str(), "wb"));
+        std::snprintf(game.settings.imagesFolder, sizeof game.settings.imagesFolder, "%s", c.imagesValue);
+        char taken[FOLDER_PATH_SIZE];
+        fs::current_path(mine);
+        TakeTheGamesOwnContent((folder.path / c.programFolder).string().c_str(), game, taken);
+        fs::current_path(previous);
+        EXPECT_EQ(std::string(game.labyrinthList.palette) + " " + taken, c.palette + " " + c.images) << c.what;
+        EXPECT_STREQ(game.settings.imagesFolder, c.imagesValue) << c.what << ": the setting as it was";
+    }
+}
+
 }  // namespace

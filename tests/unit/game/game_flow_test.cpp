@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/game_flow.h"
+#include "game/options_page.h"
 #include "game/game_state.h"
 #include "game/movement.h"
 #include "game/records.h"
@@ -236,6 +238,34 @@ TEST_F(MenuKeys, EscapeLeavesTheListForNewGame)
     EXPECT_EQ(game.flow.menu.cursor, 0u);
     EXPECT_EQ(game.settings.selectedLabyrinth, 6u);
     EXPECT_FALSE(WentDown(game.keys, KEY_ESCAPE));
+}
+
+// A click chooses its row as Enter does; the wheel moves the pointer a row a
+// frame, as Up and Down do. Neither acts where no row is to be chosen.
+TEST_F(MenuKeys, AClickChoosesItsRowAndTheWheelMovesThePointer)
+{
+    auto mouse = [](int32_t row, int32_t notches) {
+        if (row != NO_PAGE_ROW) NoteClickEvent(game.keys, 5, 5);
+        NoteWheelEvent(game.keys, notches);
+        StartKeyFrame(game.keys);
+        TakePointer(game, row);
+        HandleFlowKeys(game);
+        return game.flow.menu.cursor;
+    };
+    mouse(MAIN_MENU_OPTIONS, 0);
+    ASSERT_TRUE(IsScreen(SCREEN_OPTIONS));
+    EXPECT_EQ(mouse(NO_PAGE_ROW, -2), 1u) << "one row a frame";
+    EXPECT_EQ(mouse(NO_PAGE_ROW, 0), 2u) << "the next notch the next frame";
+    EXPECT_EQ(mouse(NO_PAGE_ROW, 1), 1u);
+    mouse(OPTION_KEYS, 0);
+    mouse(2, 0);
+    ASSERT_TRUE(IsScreen(SCREEN_KEYS) && game.flow.menu.awaitingKey);
+    EXPECT_EQ(mouse(5, -1), 2u) << "the row waiting for its key stays";
+    Press(KEY_ESCAPE);
+    EXPECT_EQ(mouse(KEY_PAGE_ROWS, 0), 2u) << "no row there";
+    game.flow.screen = SCREEN_PLAY;
+    mouse(0, -1);
+    EXPECT_FALSE(WentDown(game.keys, KEY_RETURN) || WentDown(game.keys, KEY_DOWN));
 }
 
 TEST_F(MenuKeys, PlayIgnoresMenuKeys)
@@ -470,6 +500,60 @@ TEST_F(Flow, UnplayableLabyrinthsAreNotStarted)
         EXPECT_TRUE(glCalls.empty()) << index;
         EXPECT_TRUE(PlatformFakeCursorShown()) << index;
     }
+}
+
+// A picture with nothing to find still plays (it may be meant for
+// wandering), and says why over the scene for five seconds of play.
+TEST_F(Flow, ALabyrinthWithNoGoalToFindPlaysAndSaysWhy)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> rows;
+        const char* notice;
+    } cases[] = {
+        {"open.bmp", {"wwwww", "wsffw", "wwwww"}, "no goal cell"},
+        {"walled.bmp", {"wwwwww", "wsfwgw", "wwwwww"}, "the goal cannot be reached from the start"},
+        {"corner.bmp", {"wwww", "wsfw", "wwgw", "wwww"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        AddLabyrinth(c.name, c.rows);
+        ASSERT_TRUE(StartListedLabyrinth(game, game.labyrinthList.count - 1)) << c.name;
+        EXPECT_EQ(ShownNotice(game), nullptr) << c.name << ": nothing said before the search has ended";
+        for (int wait = 0; wait < 5000 && game.flow.run.goalReach == GoalReach::UNKNOWN; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            RunPlayTicks(game, 0);
+        }
+        RunPlayTicks(game, NOTICE_MS / game.settings.speedLimitMs - 1);
+        EXPECT_STREQ(ShownNotice(game), c.notice) << c.name;
+        RunPlayTicks(game, 1);
+        EXPECT_TRUE(ShownNotice(game) == nullptr && IsScreen(SCREEN_PLAY)) << c.name;
+    }
+}
+
+// F1 shows every key over play or a page, and nothing else acts under it;
+// F1 or Escape goes back, play where it was.
+TEST_F(Flow, F1ShowsTheKeysOverPlayAndTheMenus)
+{
+    AddThreeCorridors();
+    ASSERT_TRUE(StartListedLabyrinth(game, 0));
+    Press(KEY_F1);
+    EXPECT_TRUE(IsScreen(SCREEN_KEY_CARD) && PlatformFakeCursorShown());
+    EXPECT_EQ(RunPlayTicks(game, 5), 0u) << "play waits under the card";
+    Press(KEY_F1);
+    EXPECT_TRUE(IsScreen(SCREEN_PLAY) && !PlatformFakeCursorShown());
+    for (GameScreen over : {SCREEN_MAIN_MENU, SCREEN_LIST, SCREEN_OPTIONS, SCREEN_KEYS}) {
+        game.flow.screen = over;
+        game.flow.menu.cursor = 1;
+        Press(KEY_F1);
+        Press(KEY_RETURN);
+        Press(KEY_DOWN);
+        EXPECT_TRUE(IsScreen(SCREEN_KEY_CARD)) << over;
+        Press(KEY_ESCAPE);
+        EXPECT_TRUE(IsScreen(over) && game.flow.menu.cursor == 1u) << over;
+    }
+    game.flow.menu.awaitingKey = true;
+    Press(KEY_F1);
+    EXPECT_TRUE(IsScreen(SCREEN_KEYS)) << "the key page waiting for a key to bind";
 }
 
 TEST_F(Flow, ChosenFromTheListItIsPlayed)

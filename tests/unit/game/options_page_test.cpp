@@ -77,6 +77,7 @@ TEST_F(OptionsPage, LeftAndRightStepEachValueWithinItsRange)
         {OPTION_VOLUME, {KEY_LEFT, KEY_LEFT}, "60"},
         {OPTION_VOLUME, std::vector<unsigned>(12, KEY_LEFT), "0"},
         {OPTION_VOLUME, std::vector<unsigned>(5, KEY_RIGHT), "100"},
+        {OPTION_SHOW_TIMER, {KEY_RETURN}, "On"},
         {OPTION_GOAL_BEACON, {KEY_RETURN}, "On"},
         {OPTION_SOUND_IN_BACKGROUND, {KEY_RIGHT}, "On"},
         {OPTION_LOOK_SPEED, {KEY_RIGHT}, "210"},
@@ -124,7 +125,7 @@ TEST_F(OptionsPage, TheKeyPageBindsTheNextKeyAndMovesItFromElsewhere)
     EXPECT_EQ(game.options.bindings.keys[ACTION_FORWARD][1], NO_KEY);
 
     // Enter, F11 and F12 are not taken while waiting; Escape cancels.
-    PressAll({KEY_RETURN, KEY_RETURN, KEY_F11, KEY_F12});
+    PressAll({KEY_RETURN, KEY_RETURN, KEY_F1, KEY_F11, KEY_F12});
     EXPECT_TRUE(game.flow.menu.awaitingKey);
     Press(KEY_ESCAPE);
     EXPECT_FALSE(game.flow.menu.awaitingKey);
@@ -134,6 +135,21 @@ TEST_F(OptionsPage, TheKeyPageBindsTheNextKeyAndMovesItFromElsewhere)
     Press(KEY_ESCAPE);
     EXPECT_EQ(game.flow.screen, SCREEN_OPTIONS);
     EXPECT_EQ(game.flow.menu.cursor, OPTION_KEYS);
+}
+
+// F1's card names the keys as bound now: G and H give way to an action.
+TEST_F(OptionsPage, TheKeyCardNamesTheKeysBoundNow)
+{
+    BindKey(game.options.bindings, ACTION_FORWARD, 0, 'I');
+    BindKey(game.options.bindings, ACTION_STEP_LEFT, 1, 'G');
+    BindKey(game.options.bindings, ACTION_MAP, 0, NO_KEY);
+    KeyCardRow rows[KEY_CARD_ROWS];
+    KeyCardRows(game.options.bindings, rows);
+    std::string card;
+    for (const KeyCardRow& row : rows) card += std::string(row.what) + ": " + row.keys + "\n";
+    EXPECT_EQ(card, "Forward: I, W\nBack: Down, S\nTurn left: Left\nTurn right: Right\nStep left: A, G\n"
+                    "Step right: D\nMap: -\nReload: F5\nMarker: B\nCompass: C\nGhost: -\nHint: H\nBest run: R\n"
+                    "Menu, full screen, quit: Esc, F11, F12\n");
 }
 
 // Binding a key elsewhere can take an action's last one: the key page says

@@ -17,6 +17,7 @@ const char DEFAULT_TEXT[] =
     "[Controls]\r\nMouseSensitivity = 0.15\r\nInvertMouse = 0\r\nForward = Up W\r\nBack = Down S\r\n"
     "TurnLeft = Left\r\nTurnRight = Right\r\nStepLeft = A\r\nStepRight = D\r\nMap = M\r\nReload = F5\r\n"
     "[View]\r\nFieldOfView = 45\r\nKeepAspect = 0\r\nVSync = 0\r\nFrameLimit = 0\r\nTextSize = FollowWindow\r\nGhost = 0\r\n"
+    "ShowTimer = 0\r\n"
     "[Sound]\r\nVolume = 80\r\nGoalBeacon = 0\r\nSoundInBackground = 0\r\n";
 
 class OptionsFile : public ::testing::Test {
@@ -114,6 +115,8 @@ TEST_F(OptionsFile, EachLineIsTakenOnlyWhenItIsWholeAndInRange)
         EXPECT_EQ(o.goalBeacon, c.beacon) << c.line;
         EXPECT_EQ(o.soundInBackground, c.background) << c.line;
     }
+    EXPECT_TRUE(Read("ShowTimer = 1\n").showTimer);
+    EXPECT_FALSE(Read("ShowTimer = on\n").showTimer);
 }
 
 TEST_F(OptionsFile, KeyLinesBindByNameAndAKeyIsNeverBoundTwice)
@@ -131,6 +134,7 @@ TEST_F(OptionsFile, KeyLinesBindByNameAndAKeyIsNeverBoundTwice)
         {"Forward = Enter\n", ACTION_FORWARD, KEY_UP, 'W'},          // Enter keeps its meaning
         {"Forward = F12\n", ACTION_FORWARD, KEY_UP, 'W'},
         {"Forward = F11\n", ACTION_FORWARD, KEY_UP, 'W'},            // the full-screen key
+        {"Forward = F1\n", ACTION_FORWARD, KEY_UP, 'W'},             // the key card's
         {"Forward = Up Nonsense\n", ACTION_FORWARD, KEY_UP, 'W'},
         {"Forward =\n", ACTION_FORWARD, NO_KEY, NO_KEY},            // as an action without keys is written
         {"Map = M\nMapping = Q\n", ACTION_MAP, 'M', NO_KEY},         // a longer key is no "Map" line
@@ -220,7 +224,7 @@ TEST_F(OptionsFile, EverythingSetRoundTrips)
     BindKey(set.bindings, ACTION_MARKER, 0, 'N');
     EXPECT_NE(Written(set).find("[Player]\r\nName = Ann Author\r\n"), std::string::npos);
     // The later lines only once they differ from their defaults.
-    EXPECT_NE(Written(set).find("Ghost = 0\r\nCompassShown = 1\r\n"), std::string::npos);
+    EXPECT_NE(Written(set).find("CompassShown = 1\r\n[Sound]"), std::string::npos);
     EXPECT_NE(Written(set).find("Reload = F9\r\nMarker = N\r\n[View]"), std::string::npos);
     EXPECT_TRUE(SameOptions(Read(Written(set)), set));
     // A name a replay cannot carry is no name.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/par_search.h"
@@ -18,16 +19,19 @@ TEST(ParSearch, GivesTheRoutesParOnceEvenWhenTheLabyrinthIsGone)
         const char* what;
         std::vector<std::string> rows;
         uint32_t parMs;
+        GoalReach reach;
     };
     const Case cases[] = {
-        {"six cells", {"s.....g"}, 2000},
-        {"no way through", {"s.w.g"}, NO_TIME},
-        {"no goal", {"s...."}, NO_TIME},
+        {"six cells", {"s.....g"}, 2000, GoalReach::REACHED},
+        {"no way through", {"s.w.g"}, NO_TIME, GoalReach::CUT_OFF},
+        {"walled in a corner", {"s.w", "wwg"}, NO_TIME, GoalReach::CUT_OFF},
+        {"no goal", {"s...."}, NO_TIME, GoalReach::NO_GOAL},
     };
     for (const Case& c : cases) {
         ParSearch search;
         uint32_t parMs = 7;
-        EXPECT_FALSE(search.Take(parMs)) << "nothing started";
+        GoalReach reach = GoalReach::UNKNOWN;
+        EXPECT_FALSE(search.Take(parMs, reach)) << "nothing started";
         {
             TestGrid grid;
             Labyrinth labyrinth;
@@ -35,9 +39,12 @@ TEST(ParSearch, GivesTheRoutesParOnceEvenWhenTheLabyrinthIsGone)
             search.Start(labyrinth, 0, 0, 10);
             grid.storage.assign(grid.storage.size(), 'w');   // walls everywhere, then freed
         }
-        ASSERT_TRUE(search.Take(parMs)) << c.what;
+        while (!search.Finished()) std::this_thread::yield();
+        ASSERT_TRUE(search.Take(parMs, reach)) << c.what;
         EXPECT_EQ(parMs, c.parMs) << c.what;
-        EXPECT_FALSE(search.Take(parMs)) << c.what << ": given once";
+        EXPECT_EQ(reach, c.reach) << c.what;
+        EXPECT_FALSE(search.Take(parMs, reach)) << c.what << ": given once";
+        EXPECT_FALSE(search.Finished()) << c.what << ": nothing left to take";
     }
 }
 
@@ -56,7 +63,8 @@ TEST(ParSearch, CancelledOrReplacedItStopsAndGivesNothing)
     search.Start(labyrinth, 0, 0, 10);
     search.Cancel();
     uint32_t parMs = 7;
-    EXPECT_FALSE(search.Take(parMs));
+    GoalReach reach = GoalReach::UNKNOWN;
+    EXPECT_FALSE(search.Take(parMs, reach));
     EXPECT_EQ(parMs, 7u);
 
     search.Start(labyrinth, 0, 0, 10);
@@ -64,14 +72,14 @@ TEST(ParSearch, CancelledOrReplacedItStopsAndGivesNothing)
     Labyrinth next;
     small.Set(next, {"s.g"});
     search.Start(next, 0, 0, 10);
-    ASSERT_TRUE(search.Take(parMs));
+    ASSERT_TRUE(search.Take(parMs, reach));
     EXPECT_EQ(parMs, 1000u);
 
     ParSearch moved;
     search.Start(labyrinth, 0, 0, 10);
     moved = std::move(search);
     moved = ParSearch{};   // a search dropped with its owner
-    EXPECT_FALSE(moved.Take(parMs));
+    EXPECT_FALSE(moved.Take(parMs, reach));
     std::atomic<bool> stop{true};
     uint32_t steps = 0;
     TestGrid near;

@@ -395,6 +395,43 @@ TEST_F(LabyrinthTest, FailedLoadsLeaveTheGridAsItWas)
     EXPECT_FALSE(LoadLabyrinth(current, good.c_str(), nullptr));
 }
 
+// A picture the game refuses only for how it was saved says how to save it
+// again; real damage keeps its old words.
+TEST_F(LabyrinthTest, APictureSavedInAnotherFormSaysHowToSaveItAgain)
+{
+    const std::vector<unsigned char> png = PngOf(MAZE, MAZE_COLOURS);
+    const std::vector<unsigned char> bmp = Bmp24Of(MAZE, MAZE_COLOURS);
+    // IHDR's bit depth and interlace bytes, and the BMP's bit count and
+    // compression (the checksums are not looked at).
+    auto patched = [](std::vector<unsigned char> bytes, size_t at, std::vector<unsigned char> with) {
+        std::copy(with.begin(), with.end(), bytes.begin() + long(at));
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"interlaced.png", patched(png, 28, {1}), "interlaced PNG image, save it without interlacing"},
+        {"deep.png", patched(png, 24, {16}), "16-bit PNG image, save it as 24-bit"},
+        {"plain32.bmp", patched(bmp, 28, {32}), "BMP image of 16 or 32 bits per pixel, save it as 24-bit"},
+        {"fields32.bmp", patched(bmp, 28, {32, 0, 3}), "BMP image of 16 or 32 bits per pixel, save it as 24-bit"},
+        {"fields16.bmp", patched(bmp, 28, {16, 0, 3}), "BMP image of 16 or 32 bits per pixel, save it as 24-bit"},
+        {"filter.png", patched(png, 27, {1}), "damaged or unsupported PNG image"},
+        {"core.bmp", patched(bmp, 14, {12}), "damaged or unsupported BMP image"},
+    };
+    WriteBytes(folder.File("Palette.txt"), MAZE_PALETTE);
+    for (const Case& c : cases) {
+        WriteBytes(folder.File(c.name), c.bytes);
+        Labyrinth candidate;
+        const LabyrinthRefusal refusal =
+            ReadLabyrinth(folder.File(c.name).c_str(), folder.File("Palette.txt").c_str(), candidate);
+        EXPECT_STREQ(LabyrinthRefusalText(refusal), c.text) << c.name;
+        EXPECT_EQ(candidate.grid.cells, nullptr) << c.name;
+    }
+}
+
 TEST_F(LabyrinthTest, AnotherSizeReplacesWidthHeightAndCells)
 {
     WriteBytes(folder.File("Palette.txt"), MAZE_PALETTE);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
@@ -185,10 +186,18 @@ TEST_F(Overlay, MainMenuShowsItsRowsAndThePointer)
         game.flow.menu.cursor = cursor;
         GlFakeReset();
         DrawOverlay(game);
-        EXPECT_EQ(ShownTexts(), rows);
+        const std::vector<Shown> shown = ShownTexts();
+        EXPECT_EQ(std::vector<Shown>(shown.begin(), shown.begin() + 3), rows);
+        EXPECT_EQ(shown.size(), 4u) << "the corner's F1 line, and no run to go back to";
         EXPECT_EQ(Pointer(), pointers[cursor]) << "pointer on row " << cursor;
         EXPECT_EQ(GlCallsStartingWith("glColor3f(1,1,1)").size(), 1u) << "a white pointer";
     }
+    AddLabyrinth("Labyrinths\\first.bmp");
+    ASSERT_TRUE(SourceFromList(game.labyrinthList, game.settings, 0, game.flow.source));
+    game.flow.labyrinthInProgress = true;
+    GlFakeReset();
+    DrawOverlay(game);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"New Game", "Options", "Exit Game", "Esc: back to first.bmp", "F1: keys"}));
 }
 
 // The player's field of view and picture shape are the scene's: the menus
@@ -404,6 +413,44 @@ TEST_F(Overlay, TheFontIsRebuiltOnlyWhenItsHeightChanges)
     EXPECT_EQ(glWindow.textHeight, 24);
 }
 
+// A click on a row's text finds the row the overlay drew there, on every
+// page of rows, at every text size, in a window of any size.
+TEST_F(Overlay, AClickOnARowsTextFindsThatRow)
+{
+    for (float& advance : glWindow.glyphAdvances[0]) advance = 7.0f;
+    for (const char* name : {"Labyrinths\\a.bmp", "Labyrinths\\b.bmp", "Labyrinths\\c.bmp"}) AddLabyrinth(name);
+    const struct {
+        int32_t width, height, text;
+    } windows[] = {{640, 480, 12}, {640, 480, 24}, {1280, 1024, 26}};
+    const double halfHeight = 6.0 * std::tan(22.5 * 3.14159265358979 / 180.0);
+    for (const auto& w : windows) {
+        glWindow.projectionWidth = w.width;
+        glWindow.projectionHeight = w.height;
+        glWindow.textHeight = w.text;
+        for (GameScreen screen : {SCREEN_MAIN_MENU, SCREEN_LIST, SCREEN_OPTIONS, SCREEN_KEYS}) {
+            game.flow.screen = screen;
+            GlFakeReset();
+            DrawOverlay(game);
+            const std::vector<Shown> shown = ShownTexts();
+            int32_t row = 0;
+            for (const Shown& text : shown) {
+                if (text.at.substr(0, text.at.find(',')) != shown[0].at.substr(0, shown[0].at.find(','))) continue;
+                const double x = std::stod(text.at), y = std::stod(text.at.substr(text.at.find(',') + 1));
+                const int32_t px = int32_t(w.width / 2.0 * (1.0 + x / (halfHeight * 4.0 / 3.0))) + 2;
+                const int32_t py = int32_t(w.height / 2.0 * (1.0 - y / halfHeight)) - 3;
+                EXPECT_EQ(PageRowAt(game, px, py), row) << text.text << " at " << w.height << " lines, text " << w.text;
+                EXPECT_EQ(PageRowAt(game, w.width - 2, py), -1) << "beyond the text of " << text.text;
+                ++row;
+            }
+            EXPECT_GE(row, 3) << screen;
+        }
+    }
+    for (GameScreen screen : {SCREEN_KEY_CARD, SCREEN_PLAY, SCREEN_SOLVED}) {
+        game.flow.screen = screen;
+        EXPECT_EQ(PageRowAt(game, 320, 240), -1) << "nothing to choose on screen " << screen;
+    }
+}
+
 TEST_F(Overlay, NothingIsDrawnDuringPlay)
 {
     game.flow.screen = SCREEN_PLAY;
@@ -434,6 +481,19 @@ TEST_F(Overlay, AssistedRunsAndTheAutopilotAreToldApart)
         EXPECT_EQ(Texts(), std::vector<std::string>{autopilot ? "Autopilot: 1 mins 1 secs" : "Best run: 1 mins 1 secs"});
     }
     game.flow.watching.active = game.flow.watching.autopilot = false;
+
+    // The player's own time, when asked for, counted as the solved screen counts it;
+    // a labyrinth without a goal to find says so beneath.
+    game.options.showTimer = true;
+    game.flow.run.notice = "no goal cell";
+    game.flow.run.noticeUntilMs = 61001;
+    GlFakeReset();
+    DrawOverlay(game);
+    EXPECT_EQ(ShownTexts(), (std::vector<Shown>{{"-2.2,-0.9", "no goal cell"}, {"-2.2,1.9", "Time: 1 mins 1 secs"}}));
+    game.flow.run.solveTimeMs = 61001;
+    GlFakeReset();
+    DrawOverlay(game);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Time: 1 mins 1 secs"}) << "the notice's time is up";
 }
 
 }  // namespace
