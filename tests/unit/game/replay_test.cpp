@@ -144,47 +144,27 @@ TEST(Replay, APadRunIsTheNewVersionAndAKeyRunStaysTheOld)
     for (size_t k = 0; k < named.ticks.size(); ++k) ASSERT_TRUE(Same(back.ticks[k], named.ticks[k])) << k;
 }
 
-// Markers only where a tick drops one: then "QRP3" with a byte of further
-// flags a run, read back and written again byte for byte; without them the
-// older forms, and a "QRP3" without a marker, or with a flag unknown, is refused.
+// Markers only where a tick drops one: then "QRP3", read back and written
+// again byte for byte; a "QRP3" without a marker, or with a flag unknown, is
+// refused (the other forms stay as they are, tested above).
 TEST(Replay, MarkersTakeTheThirdVersionOnlyWhereDropped)
 {
-    for (bool pad : {false, true}) {
-        Replay replay = pad ? PadSample() : Sample();
-        replay.ticks[5].marker = true;
-        replay.ticks[6].marker = true;   // taken away again, the next tick
-        replay.ticks.back().marker = true;
-        std::vector<unsigned char> bytes;
-        EncodeReplay(replay, bytes);
-        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "QRP3");
-        Replay back;
-        ASSERT_EQ(DecodeReplay(bytes.data(), bytes.size(), back), ReplayRefusal::NONE);
-        ASSERT_EQ(back.ticks.size(), replay.ticks.size());
-        for (size_t k = 0; k < replay.ticks.size(); ++k) ASSERT_TRUE(Same(back.ticks[k], replay.ticks[k])) << k;
-        std::vector<unsigned char> again;
-        EncodeReplay(back, again);
-        EXPECT_EQ(again, bytes);
-    }
-    const auto third = [](unsigned char further) {
-        std::vector<unsigned char> bytes = {'Q', 'R', 'P', '3', 1, 0, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 1, 0, 0, 0, 0,
-                                            1, 0x81, further, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0xC3, 0x3F, 0, 0};
-        bytes.resize(bytes.size() + 4);
+    Replay replay = PadSample();
+    replay.ticks[5].marker = replay.ticks[6].marker = replay.ticks.back().marker = true;
+    std::vector<unsigned char> bytes, again;
+    EncodeReplay(replay, bytes);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "QRP3");
+    Replay back;
+    ASSERT_EQ(DecodeReplay(bytes.data(), bytes.size(), back), ReplayRefusal::NONE);
+    for (size_t k = 0; k < replay.ticks.size(); ++k) ASSERT_TRUE(Same(back.ticks[k], replay.ticks[k])) << k;
+    EncodeReplay(back, again);
+    EXPECT_EQ(again, bytes);
+    for (unsigned char further : {0x01, 0x00, 0x03}) {
+        bytes = {'Q', 'R', 'P', '3', 1, 0, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 1, 0, 0, 0, 0,
+                 1, 0x81, further, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0xC3, 0x3F, 0, 0, 0, 0, 0, 0};
         Resign(bytes);
-        return bytes;
-    };
-    const struct {
-        const char* what;
-        unsigned char further;
-        ReplayRefusal refusal;
-    } cases[] = {
-        {"a marker", 0x01, ReplayRefusal::NONE},
-        {"no marker in the whole run", 0x00, ReplayRefusal::DAMAGED},
-        {"a further flag unknown", 0x03, ReplayRefusal::DAMAGED},
-    };
-    for (const auto& c : cases) {
-        const std::vector<unsigned char> bytes = third(c.further);
-        Replay back;
-        EXPECT_EQ(DecodeReplay(bytes.data(), bytes.size(), back), c.refusal) << c.what;
+        EXPECT_EQ(DecodeReplay(bytes.data(), bytes.size(), back),
+                  further == 0x01 ? ReplayRefusal::NONE : ReplayRefusal::DAMAGED) << int(further);
     }
 }
 

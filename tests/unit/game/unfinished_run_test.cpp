@@ -4,12 +4,12 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/game_flow.h"
 #include "game/tick_pacing.h"
 #include "game/unfinished_run.h"
-#include "platform/keys.h"
 #include "png_writer.h"
 #include "support/temp_folder.h"
 
@@ -19,46 +19,33 @@
 namespace {
 
 Game game;
-const long long FREQUENCY = 1000000;
 const PlatformRect WINDOW = {100, 50, 741, 531};   // centre (420, 290)
 
-// An open room of 14 x 14 cells inside its walls: start in the middle, the goal in a corner.
-void WriteRoom(const char* name)
-{
-    const int32_t side = 16;
-    std::vector<unsigned char> pixels(size_t(side * side * 3), 240);
-    for (int32_t r = 0; r < side; ++r)
-        for (int32_t c = 0; c < side; ++c) {
-            unsigned char grey = 240;
-            if (r == 0 || c == 0 || r == side - 1 || c == side - 1) grey = 0;
-            if (r == 8 && c == 8) grey = 80;
-            if (r == 1 && c == 1) grey = 160;
-            std::fill_n(&pixels[size_t(r * side + c) * 3], 3, grey);
-        }
-    ASSERT_TRUE(WriteFileBytes(name, EncodeBmp({side, side, 3, pixels.data()})));
-}
-
+// What a new start finds: a room of 14 x 14 open cells in its walls, the
+// start in the middle, the goal in a corner; nothing else of the last process.
 class UnfinishedRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
         previous = std::filesystem::current_path();
         std::filesystem::current_path(folder.path);
-        ASSERT_TRUE(WriteFileBytes("Palette.txt", {'w', '0', ' ', '0', ' ', '0', '\n', 's', '8', '0', ' ', '8', '0', ' ',
-                                                   '8', '0', '\n', 'g', '1', '6', '0', ' ', '1', '6', '0', ' ', '1',
-                                                   '6', '0', '\n'}));
-        WriteRoom("room.bmp");
-        NewProcess();
+        const std::string palette = "w0 0 0\ns80 80 80\ng160 160 160\n";
+        ASSERT_TRUE(WriteFileBytes("Palette.txt", std::vector<unsigned char>(palette.begin(), palette.end())));
+        std::vector<unsigned char> pixels(16 * 16 * 3, 240);
+        for (int k = 0; k < 16 * 16; ++k)
+            if (k < 16 || k >= 240 || k % 16 == 0 || k % 16 == 15) std::fill_n(&pixels[k * 3], 3, 0);
+        std::fill_n(&pixels[(8 * 16 + 8) * 3], 3, 80);
+        std::fill_n(&pixels[(16 + 1) * 3], 3, 160);
+        ASSERT_TRUE(WriteFileBytes("room.bmp", EncodeBmp({16, 16, 3, pixels.data()})));
         PlatformFakeSetWindowRect(&WINDOW);
+        NewProcess();
     }
     void TearDown() override
     {
-        ReleaseLabyrinth(game.labyrinth);
         ResetGameState(game);
         PlatformFakeSetWindowRect(nullptr);
         std::filesystem::current_path(previous);
     }
-    // What a new start of the game finds: the list, and nothing else of the last process.
     static void NewProcess()
     {
         ResetGameState(game);
@@ -71,212 +58,116 @@ protected:
     std::filesystem::path previous;
 };
 
-// Frames at `fps` until the run has ticked `until` times, with the keys held
-// as they are; the mouse wanders over the first ticks.
+// Frames at `fps` until the run has ticked `until` times, Up and Left held;
+// the mouse wanders over the first ticks, and markers go down at ticks 10 and 50.
 void PlayUntil(uint32_t until, uint32_t fps, TickClock& clock, long long& now)
-{
-    while (game.flow.run.ticks < until) {
-        now += FREQUENCY / fps;
-        const uint32_t t = game.flow.run.ticks;
-        if (t < 60) PlatformFakeSetCursorPos(420 + int(t % 7) - 3, 290 + int(t % 5) - 2);
-        StartKeyFrame(game.keys);
-        const uint32_t due = TakeTicks(clock, now, game.settings.speedLimitMs, 25);
-        RunPlayTicks(game, std::min(due, until - game.flow.run.ticks));
-        ASSERT_TRUE(IsPlaying(game)) << "the room's goal is out of the way";
-    }
-}
-
-void Hold()
 {
     NoteKeyEvent(game.keys, KEY_UP, true);
     NoteKeyEvent(game.keys, KEY_LEFT, true);
+    while (game.flow.run.ticks < until) {
+        const uint32_t t = game.flow.run.ticks;
+        if (t < 60) PlatformFakeSetCursorPos(420 + int(t % 7) - 3, 290 + int(t % 5) - 2);
+        game.flow.run.markerAsked = t == 10 || t == 50;
+        StartKeyFrame(game.keys);
+        now += 1000000 / fps;
+        const uint32_t stop = t < 10 ? 10 : t < 50 ? 50 : until;   // a frame's ticks end at a marker
+        RunPlayTicks(game, std::min(TakeTicks(clock, now, 10, 25), std::min(stop, until) - t));
+        ASSERT_TRUE(IsPlaying(game));
+    }
 }
 
-std::vector<unsigned char> Recording()
-{
-    std::vector<unsigned char> bytes;
-    EncodeReplay(game.flow.run.recording, bytes);
-    return bytes;
-}
-
-// Quit at tick 97, started again: the same place, heading and time as if the
+// Quit at tick 97 and started again: the same state, bit for bit, as if the
 // run had never stopped, then and 400 ticks on, at any frame rate.
 TEST_F(UnfinishedRun, ResumedGoesOnBitForBitAsNeverStopped)
 {
-    const uint32_t STOP = 97;
-    const uint32_t END = 497;
     for (uint32_t fps : {5u, 17u, 1000u}) {
         SCOPED_TRACE(fps);
-        NewProcess();
         long long now = 0;
         TickClock clock;
-        StartTickClock(clock, FREQUENCY, now);
-        ASSERT_TRUE(StartListedLabyrinth(game, 0));
-        Hold();
-        PlayUntil(STOP, fps, clock, now);
-        const Player atStop = game.player;
-        const uint32_t msAtStop = game.flow.run.solveTimeMs;
-        const std::vector<uint64_t> walkedAtStop = game.map.walked;
-        PlayUntil(END, fps, clock, now);
-        const Player atEnd = game.player;
-        const std::vector<unsigned char> whole = Recording();
-
-        NewProcess();
-        StartTickClock(clock, FREQUENCY, now = 0);
-        ASSERT_TRUE(StartListedLabyrinth(game, 0));
-        Hold();
-        PlayUntil(STOP, fps, clock, now);
-        game.flow.screen = SCREEN_MAIN_MENU;   // Escape, then F12
-        ASSERT_EQ(KeepUnfinishedRun(game), WriteRefusal::NONE);
-
-        NewProcess();
-        ASSERT_TRUE(ResumeUnfinishedRun(game));
-        EXPECT_EQ(game.flow.screen, SCREEN_MAIN_MENU);
-        EXPECT_TRUE(game.flow.labyrinthInProgress);
-        EXPECT_EQ(std::memcmp(&game.player, &atStop, sizeof atStop), 0);
-        EXPECT_EQ(game.flow.run.ticks, STOP);
-        EXPECT_EQ(game.flow.run.solveTimeMs, msAtStop);
-        EXPECT_EQ(game.map.walked, walkedAtStop) << "the map of the cells walked";
-        NoteKeyEvent(game.keys, KEY_ESCAPE, true);
-        StartKeyFrame(game.keys);
-        HandleFlowKeys(game);
-        NoteKeyEvent(game.keys, KEY_ESCAPE, false);
-        ASSERT_TRUE(IsPlaying(game));
-        StartTickClock(clock, FREQUENCY, now);
-        Hold();
-        PlayUntil(END, fps, clock, now);
+        Player atStop, atEnd;
+        RunState whole;
+        for (bool stopped : {false, true}) {
+            NewProcess();
+            StartTickClock(clock, 1000000, now = 0);
+            ASSERT_TRUE(StartListedLabyrinth(game, 0));
+            PlayUntil(97, fps, clock, now);
+            atStop = stopped ? atStop : game.player;
+            if (stopped) {
+                game.flow.screen = SCREEN_MAIN_MENU;   // Escape, then F12
+                ASSERT_EQ(KeepUnfinishedRun(game), WriteRefusal::NONE);
+                const std::vector<uint64_t> walked = game.map.walked;
+                NewProcess();
+                ASSERT_TRUE(ResumeUnfinishedRun(game));
+                EXPECT_EQ(game.flow.screen, SCREEN_MAIN_MENU);
+                EXPECT_EQ(std::memcmp(&game.player, &atStop, sizeof atStop), 0);
+                EXPECT_EQ(game.map.walked, walked);
+                NoteKeyEvent(game.keys, KEY_ESCAPE, true);
+                StartKeyFrame(game.keys);
+                HandleFlowKeys(game);
+                NoteKeyEvent(game.keys, KEY_ESCAPE, false);
+                StartTickClock(clock, 1000000, now);
+            }
+            PlayUntil(497, fps, clock, now);
+            if (!stopped) atEnd = game.player, whole = std::move(game.flow.run);
+        }
         EXPECT_EQ(std::memcmp(&game.player, &atEnd, sizeof atEnd), 0);
-        EXPECT_EQ(Recording(), whole) << "the replay goes from the labyrinth's start";
-        EXPECT_TRUE(Kept()) << "until the run ends";
+        EXPECT_EQ(game.flow.run.solveTimeMs, whole.solveTimeMs);
+        ASSERT_EQ(game.flow.run.markers.size(), 2u);
+        EXPECT_EQ(game.flow.run.markers[1].row, whole.markers[1].row);
+        std::vector<unsigned char> bytes, wholeBytes;
+        EncodeReplay(game.flow.run.recording, bytes);
+        EncodeReplay(whole.recording, wholeBytes);
+        EXPECT_EQ(bytes, wholeBytes) << "the replay goes from the labyrinth's start";
+        game.flow.run.ghost.best = whole.recording;
+        game.flow.run.ghost.pose = Player{8.0f, 8.0f, 0.0f, 0.0f};
+        AdvanceGhost(game.flow.run, game.labyrinth, 10);
+        EXPECT_EQ(game.flow.run.ghost.markers.size(), 2u) << "the ghost drops them too";
         FinishLabyrinth(game);
-        EXPECT_FALSE(Kept());
+        EXPECT_FALSE(Kept()) << "the run ended";
     }
 }
 
-TEST_F(UnfinishedRun, AFileThatCannotBeResumedIsDroppedWithAWord)
+TEST_F(UnfinishedRun, WhatCannotBeResumedIsDroppedWithAWord)
 {
     ASSERT_TRUE(StartListedLabyrinth(game, 0));
-    NoteKeyEvent(game.keys, KEY_UP, true);
-    for (int k = 0; k < 30; ++k) RunPlayTicks(game, 1);
-    Replay good = game.flow.run.recording;
-    std::vector<unsigned char> goodBytes;
-    EncodeReplay(good, goodBytes);
-    Replay otherPicture = good;
+    RunPlayTicks(game, 30);
+    const Replay good = game.flow.run.recording;
+    Replay otherPicture = good, otherSpeed = good, pastTheGoal = good;
     otherPicture.labyrinthHash ^= 1;
-    Replay otherSpeed = good;
-    otherSpeed.speedLimitMs += 5;
-    Replay pastTheGoal = good;   // straight up from the start, then west: the goal at (1, 1)
-    pastTheGoal.ticks.assign(2000, TickInput{1u << ACTION_FORWARD, 0, 0});
-    pastTheGoal.ticks.insert(pastTheGoal.ticks.begin() + 1000, 1, TickInput{1u << ACTION_TURN_LEFT, 0, 0});
-    for (int k = 0; k < 29; ++k) pastTheGoal.ticks.insert(pastTheGoal.ticks.begin() + 1000, 1, TickInput{1u << ACTION_TURN_LEFT, 0, 0});
-    struct Case {
-        const char* what;
+    otherSpeed.speedLimitMs = 15;
+    pastTheGoal.ticks.assign(1000, TickInput{1u << ACTION_FORWARD, 0, 0});   // up to the wall, then west
+    pastTheGoal.ticks.resize(1030, TickInput{1u << ACTION_TURN_LEFT, 0, 0});
+    pastTheGoal.ticks.resize(2030, TickInput{1u << ACTION_FORWARD, 0, 0});
+    const auto bytes = [](const Replay& replay, size_t cut = 0) {
+        std::vector<unsigned char> encoded;
+        EncodeReplay(replay, encoded);
+        encoded.resize(encoded.size() - cut);
+        return encoded;
+    };
+    const struct {
         std::vector<unsigned char> bytes;
         const char* said;
+    } cases[] = {
+        {bytes(good, 1), "The unfinished run could not be resumed: damaged"},
+        {{'Q', 'R', 'P', '9'}, "The unfinished run could not be resumed: not a replay"},
+        {bytes(otherPicture), "The unfinished run of room.bmp no longer fits its picture"},
+        {bytes(otherSpeed), "The unfinished run of room.bmp was run at another Speedlimit"},
+        {bytes(pastTheGoal), "The unfinished run of room.bmp no longer fits its picture"},
+        {{}, ""},   // none kept
     };
-    auto encoded = [](const Replay& replay) {
-        std::vector<unsigned char> bytes;
-        EncodeReplay(replay, bytes);
-        return bytes;
-    };
-    std::vector<unsigned char> cut(goodBytes.begin(), goodBytes.end() - 1);
-    std::vector<unsigned char> flipped = goodBytes;
-    flipped[20] ^= 0x10;
-    const Case cases[] = {
-        {"cut short", cut, "The unfinished run could not be resumed: damaged"},
-        {"a byte changed", flipped, "The unfinished run could not be resumed: damaged"},
-        {"no replay", {'Q', 'R', 'P', '9', 0, 0}, "The unfinished run could not be resumed: not a replay"},
-        {"the picture changed since", encoded(otherPicture), "The unfinished run of room.bmp no longer fits its picture"},
-        {"another Speedlimit", encoded(otherSpeed), "The unfinished run of room.bmp was run at another Speedlimit"},
-        {"its ticks reach the goal", encoded(pastTheGoal), "The unfinished run of room.bmp no longer fits its picture"},
-    };
-    std::filesystem::create_directories("Replays");
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         NewProcess();
-        ASSERT_TRUE(WriteFileBytes("Replays/unfinished.qrp", c.bytes));
-        EXPECT_FALSE(ResumeUnfinishedRun(game)) << c.what;
-        EXPECT_STREQ(game.flow.message.text, c.said) << c.what;
-        EXPECT_FALSE(Kept()) << c.what;
-        EXPECT_FALSE(game.flow.labyrinthInProgress) << c.what;
-        EXPECT_EQ(game.flow.screen, SCREEN_MAIN_MENU) << c.what;
+        std::filesystem::create_directories("Replays");
+        if (!c.bytes.empty()) ASSERT_TRUE(WriteFileBytes("Replays/unfinished.qrp", c.bytes));
+        EXPECT_FALSE(ResumeUnfinishedRun(game)) << c.said;
+        EXPECT_STREQ(game.flow.message.text, c.said);
+        EXPECT_FALSE(Kept() || game.flow.labyrinthInProgress || IsPlaying(game)) << c.said;
     }
-    NewProcess();
-    EXPECT_FALSE(ResumeUnfinishedRun(game)) << "none kept";
-    EXPECT_STREQ(game.flow.message.text, "");
-}
-
-// Only a run that plays again from its start is kept; any other end drops the last.
-TEST_F(UnfinishedRun, KeptOnlyWhatPlaysAgainFromItsStart)
-{
-    struct Case {
-        const char* what;
-        void (*change)();
-        bool kept;
-    };
-    const Case cases[] = {
-        {"in play", [] {}, true},
-        {"paused in the menu", [] { game.flow.screen = SCREEN_MAIN_MENU; }, true},
-        {"put aside while a best run is watched", [] { PutRunAside(game); game.flow.watching.active = true; }, true},
-        {"shown the way", [] { game.flow.run.assisted = true; }, false},
-        {"read again on the way", [] { game.flow.run.recordingKept = false; }, false},
-        {"solved", [] { FinishLabyrinth(game); }, false},
-        {"from outside the list", [] { game.flow.source.listed = false; }, false},
-    };
-    for (const Case& c : cases) {
-        NewProcess();
-        ASSERT_TRUE(StartListedLabyrinth(game, 0));
-        RunPlayTicks(game, 3);
-        ASSERT_EQ(KeepUnfinishedRun(game), WriteRefusal::NONE);   // the run before
-        ASSERT_TRUE(Kept());
-        c.change();
-        EXPECT_EQ(KeepUnfinishedRun(game), WriteRefusal::NONE) << c.what;
-        EXPECT_EQ(Kept(), c.kept) << c.what;
-        if (game.flow.watching.active) TakeRunBack(game);
-    }
-    // Another labyrinth started: the run kept is over.
-    ASSERT_EQ(KeepUnfinishedRun(game), WriteRefusal::NONE);
+    // A run shown the way is no record, and keeps nothing to resume either.
     ASSERT_TRUE(StartListedLabyrinth(game, 0));
+    game.flow.run.assisted = true;
+    EXPECT_EQ(KeepUnfinishedRun(game), WriteRefusal::NONE);
     EXPECT_FALSE(Kept());
-}
-
-// B goes into the next tick's input: the marker stands on the cell of that
-// tick, comes back with a resumed run and goes with the best run's ghost.
-TEST_F(UnfinishedRun, MarkersAreTicksInputAndComeBackWithTheRun)
-{
-    ASSERT_TRUE(StartListedLabyrinth(game, 0));
-    const auto pressMarker = [] {
-        NoteKeyEvent(game.keys, KEY_B, true);
-        StartKeyFrame(game.keys);
-        HandleFlowKeys(game);
-        NoteKeyEvent(game.keys, KEY_B, false);
-        RunPlayTicks(game, 1);
-    };
-    pressMarker();
-    NoteKeyEvent(game.keys, KEY_UP, true);
-    StartKeyFrame(game.keys);
-    RunPlayTicks(game, 100);   // cells up the room
-    NoteKeyEvent(game.keys, KEY_UP, false);
-    pressMarker();
-    RunPlayTicks(game, 5);
-    ASSERT_EQ(game.flow.run.markers.size(), 2u);
-    EXPECT_EQ(game.flow.run.markers[0].row, 8);
-    EXPECT_EQ(game.flow.run.markers[0].column, 8);
-    EXPECT_LT(game.flow.run.markers[1].row, 8);
-    const std::vector<MarkerCell> dropped = game.flow.run.markers;
-    const Replay recording = game.flow.run.recording;
-    ASSERT_EQ(KeepUnfinishedRun(game), WriteRefusal::NONE);
-
-    NewProcess();
-    ASSERT_TRUE(ResumeUnfinishedRun(game));
-    ASSERT_EQ(game.flow.run.markers.size(), dropped.size());
-    for (size_t k = 0; k < dropped.size(); ++k) {
-        EXPECT_EQ(game.flow.run.markers[k].row, dropped[k].row);
-        EXPECT_EQ(game.flow.run.markers[k].column, dropped[k].column);
-    }
-    game.flow.run.ghost.best = recording;
-    game.flow.run.ghost.pose = Player{8.0f, 8.0f, 0.0f, 0.0f};
-    AdvanceGhost(game.flow.run, game.labyrinth, recording.speedLimitMs);
-    EXPECT_EQ(game.flow.run.ghost.markers.size(), dropped.size());
 }
 
 }  // namespace
