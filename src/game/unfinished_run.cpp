@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <utility>
 
 #include "game/game_flow.h"
 #include "platform/platform.h"
@@ -71,7 +70,7 @@ bool ResumeUnfinishedRun(Game& game)
     LabyrinthSource source;
     const uint32_t index = game.settings.selectedLabyrinth;
     if (!SourceFromList(game.labyrinthList, game.settings, index, source)) {
-        SayNotResumed(game, "The unfinished run of %s no longer fits its picture", "its labyrinth");
+        SayNotResumed(game, "The unfinished run could not be resumed: %s", "its labyrinth is gone");
         return false;
     }
     HashLabyrinths(game.records, game.labyrinthList, index, 1);
