@@ -26,8 +26,6 @@ static const Colour GHOST = MAP_GHOST_COLOUR;
 static const Colour MARKER = MAP_MARKER_COLOUR;
 static const float GHOST_OPACITY = 0.7f;
 
-// First cell of the view along one axis: the whole labyrinth, centred, when
-// it fits; otherwise centred on the player and kept inside the labyrinth.
 // Where the map's cells stand in the window.
 struct MapView {
     int32_t firstRow;
@@ -37,6 +35,8 @@ struct MapView {
     float bottom;
 };
 
+// First cell of the view along one axis: the whole labyrinth, centred, when
+// it fits; otherwise centred on the player and kept inside the labyrinth.
 static int32_t ViewStart(int32_t player, int32_t size, int32_t across)
 {
     if (size <= across) return -(across - size) / 2;
