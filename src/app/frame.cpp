@@ -9,6 +9,7 @@
 #include "app/trace.h"
 #include "game/game_flow.h"
 #include "game/tick_pacing.h"
+#include "game/unfinished_run.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "render/gl_window.h"
@@ -168,7 +169,15 @@ bool StartGame(const CommandLine& commandLine)
     pacing.swapControl = SetSwapInterval(game.options.vsync ? 1 : 0);
     pacing.frameStart = PlatformCounter();
     StartSound(game.options, soundToFile ? soundPath : nullptr);
-    if (outside) StartOutsideLabyrinth(game, outside);
+    if (outside) {
+        StartOutsideLabyrinth(game, outside);
+    } else if (ResumeUnfinishedRun(game)) {
+        TraceEvents(game);
+        const Player& player = game.player;
+        Trace("resume file=%s ticks=%u ms=%u x=%.4f z=%.4f yaw=%.3f", SourceName(game.flow.source),
+              unsigned(game.flow.run.ticks), unsigned(game.flow.run.solveTimeMs), double(player.playerX),
+              double(player.playerZ), double(player.yaw));
+    }
     return true;
 }
 
@@ -301,13 +310,27 @@ void PaintFrame()
     SwapGlBuffers();
 }
 
-void StopGame()
+// However the game ends, a run in progress is kept to be resumed, with the
+// settings that name its labyrinth.
+static void KeepFilesAtTheEnd()
 {
-    ReleaseLabyrinth(game.labyrinth);
-    ReleaseLabyrinth(game.flow.watching.saved.labyrinth);
-    const uint32_t toldBefore = game.saveNotice.toldCount;
+    NoteSaveResult(game.saveNotice, SAVED_RECORD, KeepUnfinishedRun(game));
     NoteSaveResult(game.saveNotice, SAVED_SETTINGS, WriteSettings(game.settings, folders.settingsFile));
     NoteSaveResult(game.saveNotice, SAVED_OPTIONS, KeepOptions(game.options, pacing.optionsAsRead, folders.optionsFile));
+}
+
+void NoteSessionEnding()
+{
+    Trace("session ending");
+    KeepFilesAtTheEnd();
+}
+
+void StopGame()
+{
+    const uint32_t toldBefore = game.saveNotice.toldCount;
+    KeepFilesAtTheEnd();
+    ReleaseLabyrinth(game.labyrinth);
+    ReleaseLabyrinth(game.flow.watching.saved.labyrinth);
     if (game.saveNotice.toldCount != toldBefore) ShowNoticeBeforeClosing(game);
     DestroyGlWindow();
     ClosePad();

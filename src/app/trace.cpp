@@ -53,9 +53,9 @@ void Trace(const char* format, ...)
 void TraceTick(const Game& game)
 {
     const Player& player = game.player;
-    Trace("tick n=%u ms=%u x=%.4f z=%.4f yaw=%.3f pitch=%.3f", unsigned(game.flow.run.ticks),
+    Trace("tick n=%u ms=%u x=%.4f z=%.4f yaw=%.3f pitch=%.3f markers=%u", unsigned(game.flow.run.ticks),
           unsigned(game.flow.run.solveTimeMs), double(player.playerX), double(player.playerZ), double(player.yaw),
-          double(player.pitch));
+          double(player.pitch), unsigned(game.flow.run.markers.size()));
 }
 
 static const char* ScreenName(GameScreen screen)

@@ -14,6 +14,8 @@ enum Action {
     ACTION_STEP_RIGHT,
     ACTION_MAP,
     ACTION_RELOAD,
+    ACTION_MARKER,    // a marker on the cell stood on, or taken away
+    ACTION_COMPASS,   // the heading shown or hidden
     ACTION_COUNT,
 };
 
@@ -26,10 +28,13 @@ struct KeyBindings {
     unsigned keys[ACTION_COUNT][KEYS_PER_ACTION] = {
         {KEY_UP, KEY_W}, {KEY_DOWN, KEY_S}, {KEY_LEFT, NO_KEY}, {KEY_RIGHT, NO_KEY},
         {KEY_A, NO_KEY}, {KEY_D, NO_KEY},   {KEY_M, NO_KEY},    {KEY_F5, NO_KEY},
+        {KEY_B, NO_KEY}, {KEY_C, NO_KEY},
     };
-    // The D-pad as the arrow keys, the shoulders stepping aside, Back (or View) the map.
+    // The D-pad as the arrow keys, the shoulders stepping aside, Back (or View)
+    // the map, a click of the left stick a marker, of the right one the compass.
     unsigned padButtons[ACTION_COUNT] = {KEY_PAD_UP,           KEY_PAD_DOWN,           KEY_PAD_LEFT, KEY_PAD_RIGHT,
-                                         KEY_PAD_LEFT_SHOULDER, KEY_PAD_RIGHT_SHOULDER, KEY_PAD_BACK, NO_KEY};
+                                         KEY_PAD_LEFT_SHOULDER, KEY_PAD_RIGHT_SHOULDER, KEY_PAD_BACK, NO_KEY,
+                                         KEY_PAD_LEFT_STICK,    KEY_PAD_RIGHT_STICK};
 };
 
 // Held through any of its keys or its pad button: Up and W together are still one step.

@@ -5,6 +5,7 @@
 
 #include "game/options_page.h"
 #include "game/race.h"
+#include "game/unfinished_run.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 
@@ -50,6 +51,8 @@ bool StartLabyrinth(Game& game, const LabyrinthSource& source)
         SayNotLoaded(game.flow, game.keys, SourceName(source), LabyrinthRefusalText(refusal));
         return false;
     }
+    // A new run: the one kept unfinished is over.
+    DropUnfinishedRun(game);
     // The settings' index keeps naming a labyrinth of the list.
     if (source.listed) game.settings.selectedLabyrinth = source.listIndex;
     EnterPlayView();
@@ -93,6 +96,7 @@ void FinishLabyrinth(Game& game)
     for (unsigned k = 0; k < SOLVED_KEY_COUNT; ++k) run.solvedKeyHeldOver[k] = IsHeld(game.keys, SOLVED_KEYS[k]);
     game.flow.screen = SCREEN_SOLVED;
     game.flow.labyrinthInProgress = false;
+    DropUnfinishedRun(game);
     EnterMenuView();
 }
 
@@ -246,6 +250,9 @@ static bool HandlePlayKeys(Game& game)
 {
     const KeyBindings& bindings = game.options.bindings;
     if (TakeAction(game.keys, bindings, ACTION_MAP)) game.map.mapShown = !game.map.mapShown;
+    if (TakeAction(game.keys, bindings, ACTION_COMPASS)) game.options.compass = !game.options.compass;
+    // Part of the next tick's input, so that a replay drops it where this run did.
+    if (TakeAction(game.keys, bindings, ACTION_MARKER)) game.flow.run.markerAsked = true;
     if (!IsBound(bindings, KEY_GHOST) && TakePress(game.keys, KEY_GHOST)) game.options.ghost = !game.options.ghost;
     if (!IsBound(bindings, KEY_HINT) && TakePress(game.keys, KEY_HINT))
         ShowHint(game.flow.run, game.labyrinth, game.player, game.settings.speedLimitMs);

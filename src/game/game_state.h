@@ -11,6 +11,7 @@
 #include "game/labyrinth_source.h"
 #include "game/input.h"
 #include "game/list_titles.h"
+#include "game/markers.h"
 #include "game/movement.h"
 #include "game/options.h"
 #include "game/pad.h"
@@ -61,6 +62,7 @@ struct GhostState {
     uint32_t tick = 0;
     bool racing = false;
     char racer[RACER_NAME_SIZE] = {};   // the runner's name, or the replay file's
+    std::vector<MarkerCell> markers;    // the best run's, as far as it has come
 };
 
 // H in play: the next cells of the shortest route, on the map until the run
@@ -76,6 +78,8 @@ struct RunState {
     uint32_t solveTimeMs = 0;   // play time, counted as speedLimitMs per tick
     uint32_t ticks = 0;         // ticks run since the start
     TickInput lastInput = {0, 0, 0};   // what its last tick ran with, for the sound of that tick
+    std::vector<MarkerCell> markers;   // dropped by its ticks
+    bool markerAsked = false;          // the marker key went down: the next tick drops or takes one
     // The par is searched for as play begins and settled by SettlePar; the
     // best time and whether this run set it are known once it is solved.
     uint32_t parMs = NO_TIME;

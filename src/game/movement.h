@@ -47,6 +47,7 @@ struct TickInput {
     int16_t lookRight = 0;
     int16_t lookDown = 0;                // already turned round for an inverted look
     double lookDegreesPerTick = 0.0;     // the turn of a full push over one tick
+    bool marker = false;                 // a marker dropped on (or taken from) the cell stood on
 };
 
 // Reads the cursor's travel since the last tick and puts it back in the middle.

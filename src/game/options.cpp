@@ -26,7 +26,11 @@ const NamedKey NAMED_KEYS[] = {
 };
 
 const char* const ACTION_NAMES[ACTION_COUNT] = {"Forward",   "Back",     "TurnLeft", "TurnRight",
-                                                "StepLeft",  "StepRight", "Map",     "Reload"};
+                                                "StepLeft",  "StepRight", "Map",     "Reload",
+                                                "Marker",    "Compass"};
+// Actions that came later: their lines are written only once they differ
+// from their defaults, so a file written before them stays as it was.
+const unsigned FIRST_LATER_ACTION = ACTION_MARKER;
 
 const char* const TEXT_SIZE_NAMES[] = {"Normal", "Large", "FollowWindow"};
 
@@ -122,6 +126,7 @@ void ApplyOptionsLine(Options& o, const char* line)
     if (SplitLine(line, "KeepAspect", value)) ParseFlag(value, o.keepAspect);
     if (SplitLine(line, "VSync", value)) ParseFlag(value, o.vsync);
     if (SplitLine(line, "Ghost", value)) ParseFlag(value, o.ghost);
+    if (SplitLine(line, "CompassShown", value)) ParseFlag(value, o.compass);
     // The range first: a number beyond uint32_t has no integer to compare with.
     if (SplitLine(line, "FrameLimit", value) && ParseWhole(value, number) &&
         (number == 0.0 || (number >= MIN_FRAME_LIMIT && number <= MAX_FRAME_LIMIT)) &&
@@ -182,7 +187,11 @@ bool WriteOptionsText(FILE* file, const void* context)
     const Options& o = *static_cast<const Options*>(context);
     std::fprintf(file, "[Controls]\r\nMouseSensitivity = %g\r\nInvertMouse = %d\r\n", o.mouseSensitivity,
                  int(o.invertMouse));
+    const KeyBindings defaults;
     for (unsigned action = 0; action < ACTION_COUNT; ++action) {
+        if (action >= FIRST_LATER_ACTION &&
+            std::memcmp(o.bindings.keys[action], defaults.keys[action], sizeof defaults.keys[action]) == 0)
+            continue;
         std::fprintf(file, "%s =", ACTION_NAMES[action]);
         for (unsigned code : o.bindings.keys[action]) {
             if (code != NO_KEY && KeyName(code)) std::fprintf(file, " %s", KeyName(code));
@@ -193,6 +202,7 @@ bool WriteOptionsText(FILE* file, const void* context)
                  unsigned(o.fieldOfView), int(o.keepAspect), int(o.vsync), unsigned(o.frameLimit),
                  TEXT_SIZE_NAMES[o.textSize], int(o.ghost));
     std::fprintf(file, "ShowTimer = %d\r\n", int(o.showTimer));
+    if (o.compass) std::fprintf(file, "CompassShown = 1\r\n");
     std::fprintf(file, "[Sound]\r\nVolume = %u\r\nGoalBeacon = %d\r\nSoundInBackground = %d\r\n", unsigned(o.volume),
                  int(o.goalBeacon), int(o.soundInBackground));
     // A player without a pad keeps the file as it always was.
@@ -200,6 +210,7 @@ bool WriteOptionsText(FILE* file, const void* context)
         std::fprintf(file, "[Pad]\r\nLookSpeed = %u\r\nInvertLook = %d\r\nDeadZone = %u\r\n", unsigned(o.padLookSpeed),
                      int(o.padInvertLook), unsigned(o.padDeadZone));
         for (unsigned action = 0; action < ACTION_COUNT; ++action) {
+            if (action >= FIRST_LATER_ACTION && o.bindings.padButtons[action] == defaults.padButtons[action]) continue;
             const char* name = PadButtonName(o.bindings.padButtons[action]);
             std::fprintf(file, "%s =%s%s\r\n", ACTION_NAMES[action], name ? " " : "", name ? name : "");
         }
@@ -314,9 +325,9 @@ bool SameOptions(const Options& a, const Options& b)
     return a.mouseSensitivity == b.mouseSensitivity && a.invertMouse == b.invertMouse &&
            std::memcmp(a.bindings.keys, b.bindings.keys, sizeof a.bindings.keys) == 0 &&
            a.fieldOfView == b.fieldOfView && a.keepAspect == b.keepAspect && a.vsync == b.vsync &&
-           a.frameLimit == b.frameLimit && a.textSize == b.textSize && a.ghost == b.ghost && a.volume == b.volume &&
-           a.goalBeacon == b.goalBeacon && a.soundInBackground == b.soundInBackground && a.showTimer == b.showTimer &&
-           !PadOptionsDiffer(a, b) && std::strcmp(a.name, b.name) == 0;
+           a.frameLimit == b.frameLimit && a.textSize == b.textSize && a.ghost == b.ghost && a.compass == b.compass &&
+           a.volume == b.volume && a.goalBeacon == b.goalBeacon && a.soundInBackground == b.soundInBackground &&
+           a.showTimer == b.showTimer && !PadOptionsDiffer(a, b) && std::strcmp(a.name, b.name) == 0;
 }
 
 WriteRefusal KeepOptions(const Options& options, Options& asRead, const char* path)

@@ -35,6 +35,7 @@ struct Options {
     // Follow window is the normal text at 640 x 480 and grows with the window.
     TextSize textSize = TEXT_FOLLOW_WINDOW;
     bool ghost = false;              // G in play: the best run shown beside this one
+    bool compass = false;            // C in play: the heading in a corner; written only when on
     uint32_t volume = 80;            // 0 to MAX_SOUND_VOLUME; 0 is silence
     bool goalBeacon = false;         // a ping from the goal's side every second of play
     bool soundInBackground = false;  // false: silent while another window has the focus

@@ -14,7 +14,8 @@ const char* const ROW_NAMES[OPTION_ROWS] = {"Mouse sensitivity", "Invert mouse",
                                             "Goal beacon",       "Sound in background", "Keys",
                                             "Look speed",        "Invert look",   "Dead zone"};
 const char* const ACTION_NAMES[ACTION_COUNT] = {"Forward",   "Back",       "Turn left", "Turn right",
-                                                "Step left", "Step right", "Map",       "Reload"};
+                                                "Step left", "Step right", "Map",       "Reload",
+                                                "Marker",    "Compass"};
 const uint32_t FRAME_LIMITS[] = {0, 30, 60, 120, 144};
 const unsigned FRAME_LIMIT_COUNT = sizeof FRAME_LIMITS / sizeof FRAME_LIMITS[0];
 const double SENSITIVITY_STEP = 0.05;

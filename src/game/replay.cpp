@@ -13,6 +13,8 @@ namespace {
 
 const unsigned char MAGIC[4] = {'Q', 'R', 'P', '1'};
 const unsigned char SECOND_MAGIC[4] = {'Q', 'R', 'P', '2'};   // a runner's name, a pad's sticks
+const unsigned char THIRD_MAGIC[4] = {'Q', 'R', 'P', '3'};    // and markers
+const unsigned char MARKER = 0x01;   // in a "QRP3" run's byte of further flags
 const size_t HEADER_SIZE = 4 + 8 + 4 + 4;
 const unsigned char NEW_SENSITIVITY = 0x80;
 const unsigned char PAD_STICKS = 0x40;
@@ -127,7 +129,7 @@ bool ReadRunner(Reader& in, char (&runner)[RUNNER_NAME_SIZE])
 
 bool SameInput(const TickInput& a, const TickInput& b)
 {
-    return a.actions == b.actions && a.mouseDx == b.mouseDx && a.mouseDy == b.mouseDy &&
+    return a.actions == b.actions && a.marker == b.marker && a.mouseDx == b.mouseDx && a.mouseDy == b.mouseDy &&
            a.degreesPerPixel == b.degreesPerPixel && a.walk == b.walk && a.strafe == b.strafe &&
            a.lookRight == b.lookRight && a.lookDown == b.lookDown && a.lookDegreesPerTick == b.lookDegreesPerTick;
 }
@@ -200,11 +202,15 @@ const char* ReplayRefusalText(ReplayRefusal refusal)
 void EncodeReplay(const Replay& replay, std::vector<unsigned char>& bytes)
 {
     bool withPad = false;
-    for (const TickInput& input : replay.ticks) withPad = withPad || UsesSticks(input);
+    bool withMarkers = false;
+    for (const TickInput& input : replay.ticks) {
+        withPad = withPad || UsesSticks(input);
+        withMarkers = withMarkers || input.marker;
+    }
     const void* nameEnd = std::memchr(replay.runner, '\0', RUNNER_NAME_SIZE);
     const size_t nameLength = nameEnd ? size_t(static_cast<const char*>(nameEnd) - replay.runner) : 0;
-    const bool second = withPad || nameLength > 0;
-    const unsigned char* magic = second ? SECOND_MAGIC : MAGIC;
+    const bool second = withPad || nameLength > 0 || withMarkers;
+    const unsigned char* magic = withMarkers ? THIRD_MAGIC : second ? SECOND_MAGIC : MAGIC;
     bytes.assign(magic, magic + 4);
     PutLittle(bytes, replay.labyrinthHash, 8);
     PutLittle(bytes, replay.speedLimitMs, 4);
@@ -224,6 +230,7 @@ void EncodeReplay(const Replay& replay, std::vector<unsigned char>& bytes)
         const bool sticks = UsesSticks(input);
         bytes.push_back((unsigned char)((input.actions & MOVEMENT_BITS) | (newSensitivity ? NEW_SENSITIVITY : 0) |
                                         (sticks ? PAD_STICKS : 0)));
+        if (withMarkers) bytes.push_back(input.marker ? MARKER : 0);
         if (newSensitivity) {
             PutDouble(bytes, input.degreesPerPixel);
             sensitivity = input.degreesPerPixel;
@@ -242,7 +249,8 @@ void EncodeReplay(const Replay& replay, std::vector<unsigned char>& bytes)
 // memory they take. Only the encoder's own form is taken (runs as long as
 // they go, a sensitivity said only when it changes), so a replay read is
 // written back byte for byte.
-static bool ReadRuns(Reader in, uint32_t count, bool withPad, bool& sticks, std::vector<TickInput>* ticks)
+static bool ReadRuns(Reader in, uint32_t count, bool withPad, bool withMarkers, bool& sticks, bool& markers,
+                     std::vector<TickInput>* ticks)
 {
     double sensitivity = 0.0;
     double lookRate = 0.0;
@@ -255,6 +263,8 @@ static bool ReadRuns(Reader in, uint32_t count, bool withPad, bool& sticks, std:
         if (!in.ok || same == 0 || same > count - read) return false;
         const unsigned char flags = *in.p++;
         if ((flags & ~allowed) != 0) return false;
+        const unsigned char further = withMarkers ? in.Byte() : 0;
+        if ((further & ~MARKER) != 0) return false;
         if (flags & NEW_SENSITIVITY) {
             const double said = in.Double();
             if (!std::isfinite(said) || said <= 0.0 || said > 10.0 || said == sensitivity) return false;
@@ -262,6 +272,8 @@ static bool ReadRuns(Reader in, uint32_t count, bool withPad, bool& sticks, std:
         }
         if (sensitivity == 0.0) return false;   // the first run must say it
         TickInput input = {flags & MOVEMENT_BITS, Unzigzag(in.Varint()), Unzigzag(in.Varint()), sensitivity};
+        input.marker = (further & MARKER) != 0;
+        markers = markers || input.marker;
         if ((flags & PAD_STICKS) && !ReadSticks(in, input, lookRate)) return false;
         sticks = sticks || (flags & PAD_STICKS);
         if (!in.ok || (read > 0 && SameInput(input, previous))) return false;
@@ -275,7 +287,8 @@ static bool ReadRuns(Reader in, uint32_t count, bool withPad, bool& sticks, std:
 ReplayRefusal DecodeReplay(const unsigned char* data, size_t size, Replay& replay)
 {
     if (!data || size < 4) return ReplayRefusal::NOT_A_REPLAY;
-    const bool second = std::memcmp(data, SECOND_MAGIC, 4) == 0;
+    const bool third = std::memcmp(data, THIRD_MAGIC, 4) == 0;
+    const bool second = third || std::memcmp(data, SECOND_MAGIC, 4) == 0;
     if (!second && std::memcmp(data, MAGIC, 4) != 0) return ReplayRefusal::NOT_A_REPLAY;
     if (size < HEADER_SIZE + 4) return ReplayRefusal::DAMAGED;
     const size_t body = size - 4;
@@ -287,14 +300,16 @@ ReplayRefusal DecodeReplay(const unsigned char* data, size_t size, Replay& repla
     const uint32_t count = uint32_t(in.Little(4));
     if (count > MAX_REPLAY_TICKS || (second && !ReadRunner(in, read.runner))) return ReplayRefusal::DAMAGED;
     bool sticks = false;
-    if (!ReadRuns(in, count, second, sticks, nullptr)) return ReplayRefusal::DAMAGED;
-    if (second && !sticks && read.runner[0] == '\0') return ReplayRefusal::DAMAGED;   // written as "QRP1"
+    bool markers = false;
+    if (!ReadRuns(in, count, second, third, sticks, markers, nullptr)) return ReplayRefusal::DAMAGED;
+    if (third && !markers) return ReplayRefusal::DAMAGED;   // written as "QRP2" or "QRP1"
+    if (second && !third && !sticks && read.runner[0] == '\0') return ReplayRefusal::DAMAGED;   // written as "QRP1"
     try {
         read.ticks.reserve(count);
     } catch (const std::bad_alloc&) {
         return ReplayRefusal::TOO_LONG;
     }
-    ReadRuns(in, count, second, sticks, &read.ticks);   // the walk that went through above, now kept
+    ReadRuns(in, count, second, third, sticks, markers, &read.ticks);   // the walk that went through above, now kept
     replay = std::move(read);
     return ReplayRefusal::NONE;
 }

@@ -16,6 +16,10 @@
 // its 8-byte double follows) and walk, strafe, look right and look down as
 // zigzag varints. A run with neither is written as "QRP1", so older games
 // read it as they always did; both are read.
+//
+// "QRP3" is "QRP2" with markers: each run's movement byte is followed by a
+// byte of further flags (bit 0: each of its ticks drops or takes a marker).
+// Only a run that drops one is written so; the others keep their forms.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -37,14 +41,15 @@ struct Replay {
 enum class ReplayRefusal : uint8_t {
     NONE,
     CANNOT_OPEN,
-    NOT_A_REPLAY,   // no "QRP1" or "QRP2" at its start
+    NOT_A_REPLAY,   // no "QRP1", "QRP2" or "QRP3" at its start
     DAMAGED,        // cut short, a run beyond the count, a bad checksum or value
     OTHER_PICTURE,  // made in a labyrinth of other content
     TOO_LONG,       // whole, but its ticks do not fit in the memory there is
 };
 const char* ReplayRefusalText(ReplayRefusal refusal);
 
-// An unnamed run as "QRP1", byte for byte as before names; a named one as "QRP2".
+// An unnamed run as "QRP1", byte for byte as before names; a named one as
+// "QRP2"; one with markers as "QRP3".
 void EncodeReplay(const Replay& replay, std::vector<unsigned char>& bytes);
 ReplayRefusal DecodeReplay(const unsigned char* data, size_t size, Replay& replay);
 // Through a temporary file and a rename; any old file stays whole when it cannot.

@@ -169,9 +169,28 @@ uint32_t TickLengthMs(const Game& game)
     return watching.active ? watching.run.speedLimitMs : game.settings.speedLimitMs;
 }
 
-RunOutcome RunTicks(Game& game, uint32_t ticks, uint32_t& ran)
+// One tick of the run, kept in its recording as it runs.
+static void RunRecordedTick(Game& game, const TickInput& input)
 {
     RunState& run = game.flow.run;
+    if (run.recordingKept) {
+        if (run.recording.ticks.size() < MAX_REPLAY_TICKS)
+            run.recording.ticks.push_back(input);
+        else
+            run.recordingKept = false;
+    }
+    run.solveTimeMs += TickLengthMs(game);
+    run.ticks += 1;
+    run.lastInput = input;
+    // On the cell stood on as the tick begins: the one the player sees underfoot.
+    if (input.marker)
+        ToggleMarker(run.markers, CellOfCoordinate(game.player.playerZ), CellOfCoordinate(game.player.playerX));
+    RunTick(game.player, game.labyrinth, input);
+    NoteCellUnderPlayer(game);
+}
+
+RunOutcome RunTicks(Game& game, uint32_t ticks, uint32_t& ran)
+{
     WatchState& watching = game.flow.watching;
     // The goal reached by the last tick is met by the next call: the frame
     // that got there shows it, and a trace tells that tick as it ran.
@@ -185,19 +204,20 @@ RunOutcome RunTicks(Game& game, uint32_t ticks, uint32_t& ran)
         } else {
             input = TakeTickInput(game.keys, game.options, game.mouse);
             AddPadToTick(input, game.pad, game.options, TickLengthMs(game));
+            input.marker = game.flow.run.markerAsked;
+            game.flow.run.markerAsked = false;
         }
-        if (run.recordingKept) {
-            if (run.recording.ticks.size() < MAX_REPLAY_TICKS)
-                run.recording.ticks.push_back(input);
-            else
-                run.recordingKept = false;
-        }
-        run.solveTimeMs += TickLengthMs(game);
-        run.ticks += 1;
-        run.lastInput = input;
-        RunTick(game.player, game.labyrinth, input);
-        NoteCellUnderPlayer(game);
+        RunRecordedTick(game, input);
     }
+}
+
+bool PlayKeptTicks(Game& game, const std::vector<TickInput>& ticks)
+{
+    for (const TickInput& input : ticks) {
+        if (ReachedGoal(game.player, game.labyrinth)) return false;
+        RunRecordedTick(game, input);
+    }
+    return game.flow.run.recordingKept;
 }
 
 void SettlePar(RunState& run)

@@ -3,6 +3,7 @@
 // follows a run's end is the game flow's to decide.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "game/game_state.h"
 
@@ -41,6 +42,10 @@ enum class RunOutcome {
 // next call). A watched run's ticks take the place of the
 // keys and the mouse. `ran` counts the ticks that ran.
 RunOutcome RunTicks(Game& game, uint32_t ticks, uint32_t& ran);
+// A run kept unfinished, its ticks played again just after its start, each
+// as it ran in play; false when the goal comes before they end or the run
+// could no longer be recorded.
+bool PlayKeptTicks(Game& game, const std::vector<TickInput>& ticks);
 // The length of a tick: a watched run's own Speedlimit, else the settings'.
 uint32_t TickLengthMs(const Game& game);
 

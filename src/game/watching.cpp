@@ -48,7 +48,12 @@ void AdvanceGhost(RunState& run, const Labyrinth& labyrinth, uint32_t speedLimit
     const Replay& best = ghost.best;
     const bool sameTicks = best.speedLimitMs == speedLimitMs || best.speedLimitMs == 0 || speedLimitMs == 0;
     const uint64_t due = sameTicks ? run.ticks : run.solveTimeMs / best.speedLimitMs;
-    while (ghost.tick < best.ticks.size() && ghost.tick < due) RunTick(ghost.pose, labyrinth, best.ticks[ghost.tick++]);
+    while (ghost.tick < best.ticks.size() && ghost.tick < due) {
+        const TickInput& input = best.ticks[ghost.tick++];
+        if (input.marker)
+            ToggleMarker(ghost.markers, CellOfCoordinate(ghost.pose.playerZ), CellOfCoordinate(ghost.pose.playerX));
+        RunTick(ghost.pose, labyrinth, input);
+    }
 }
 
 bool GhostShown(const Game& game)

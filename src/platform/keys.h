@@ -28,6 +28,8 @@ enum {
     KEY_F12 = 0x7B,
     // Letter keys have their upper-case ASCII codes on every keyboard layout.
     KEY_A = 'A',
+    KEY_B = 'B',
+    KEY_C = 'C',
     KEY_D = 'D',
     KEY_M = 'M',
     KEY_S = 'S',

@@ -184,3 +184,6 @@ void NoteWindowActive(bool active);                 // each activation message
 void NoteFullscreenToggle();                         // Alt+Enter went down (not its auto-repeat)
 void NoteMouseClick(int32_t x, int32_t y);          // the left button went down, in client pixels from the top left
 void NoteMouseWheel(int32_t notches);               // whole notches, positive turned away from the player
+// The session ends and the process with it, the loop cut short: what the
+// game keeps at its end is written now.
+void NoteSessionEnding();

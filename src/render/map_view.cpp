@@ -23,7 +23,17 @@ static const Colour GOAL = {0, 200, 0};
 static const Colour ARROW = MAP_ARROW_COLOUR;
 static const Colour HINT = MAP_HINT_COLOUR;
 static const Colour GHOST = MAP_GHOST_COLOUR;
+static const Colour MARKER = MAP_MARKER_COLOUR;
 static const float GHOST_OPACITY = 0.7f;
+
+// Where the map's cells stand in the window.
+struct MapView {
+    int32_t firstRow;
+    int32_t firstColumn;
+    int32_t across;
+    float left;
+    float bottom;
+};
 
 // First cell of the view along one axis: the whole labyrinth, centred, when
 // it fits; otherwise centred on the player and kept inside the labyrinth.
@@ -111,6 +121,28 @@ static void DrawGhostMark(float x, float y, float size)
     glDisable(GL_BLEND);
 }
 
+// A dot in the middle of each marked cell in view: the player's, and the
+// ghost's in its own colour while it is shown.
+static void DrawMarkerDots(const std::vector<MarkerCell>& markers, Colour colour, float cellPixels,
+                           const MapView& view)
+{
+    const float half = cellPixels * 0.25f + 1.0f;
+    const GLubyte rgb[3] = {colour.r, colour.g, colour.b};
+    glColor3ubv(rgb);
+    glBegin(GL_TRIANGLES);
+    for (const MarkerCell& marker : markers) {
+        const int32_t r = marker.row - view.firstRow;
+        const int32_t c = marker.column - view.firstColumn;
+        if (r < 0 || c < 0 || r >= view.across || c >= view.across) continue;
+        const float x = view.left + (float(c) + 0.5f) * cellPixels;
+        const float y = view.bottom + float(view.across) * cellPixels - (float(r) + 0.5f) * cellPixels;
+        const float corners[6][2] = {{x - half, y - half}, {x + half, y - half}, {x + half, y + half},
+                                     {x - half, y - half}, {x + half, y + half}, {x - half, y + half}};
+        for (const auto& corner : corners) glVertex2f(corner[0], corner[1]);
+    }
+    glEnd();
+}
+
 void DrawMap(const Game& game)
 {
     // A hint shows on the map even where the player keeps it hidden.
@@ -167,6 +199,9 @@ void DrawMap(const Game& game)
     // Cell centres lie on whole numbers: column c spans c - 0.5 to c + 0.5.
     const auto mapX = [&](float column) { return left + (column - float(firstColumn) + 0.5f) * float(cellPixels); };
     const auto mapY = [&](float row) { return bottom + side - (row - float(firstRow) + 0.5f) * float(cellPixels); };
+    const MapView view = {firstRow, firstColumn, across, left, bottom};
+    if (GhostShown(game)) DrawMarkerDots(game.flow.run.ghost.markers, GHOST, float(cellPixels), view);
+    DrawMarkerDots(game.flow.run.markers, MARKER, float(cellPixels), view);
     const Player& ghost = game.flow.run.ghost.pose;
     const float ghostX = mapX(ghost.playerX), ghostY = mapY(ghost.playerZ);
     if (GhostShown(game) && ghostX >= left && ghostX <= left + side && ghostY >= bottom && ghostY <= bottom + side)

@@ -15,3 +15,4 @@ struct MapColour {
 const MapColour MAP_ARROW_COLOUR = {255, 220, 0};
 const MapColour MAP_HINT_COLOUR = {0, 114, 178};
 const MapColour MAP_GHOST_COLOUR = {213, 94, 0};
+const MapColour MAP_MARKER_COLOUR = {204, 121, 167};   // the player's markers, on the map and as posts

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/compass.h"
 #include "game/game_flow.h"
 #include "game/options_page.h"
 #include "render/gl_api.h"
@@ -559,13 +560,15 @@ static void DrawTextOverScene(double x, double y, const char* text)
 // the text would take the light's colour or hide behind a wall. A run
 // watched shows its clock at the top left, where the player's own run shows
 // its time when the player asked for a timer, or the name of a runner raced.
+// The compass, when asked for, stands in that corner too, below the rest.
 static void DrawOverScene(const Game& game)
 {
     const bool watching = game.flow.watching.active;
     const bool racing = game.flow.run.ghost.racing && !watching;
     const char* message = game.flow.message.text[0] != '\0' ? game.flow.message.text : ShownNotice(game);
     const bool timer = game.options.showTimer;
-    if (!message && !watching && !timer && !racing && game.saveNotice.text[0] == '\0') return;
+    const bool compass = game.options.compass;
+    if (!message && !watching && !timer && !racing && !compass && game.saveNotice.text[0] == '\0') return;
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_FOG);
@@ -580,11 +583,19 @@ static void DrawOverScene(const Game& game)
         FormatTime(clock, sizeof clock, name, game.flow.run.solveTimeMs, "");
         DrawTextOverScene(-2.2, 1.9, clock);
     }
+    // The corner's lines one under the other: a clock, a racer, the compass.
+    const double line = LINE_SPACING * MeasurePlane().textHeight;
+    double y = watching || timer ? 1.9 - line : 1.9;
     if (racing) {
         char racer[16 + RACER_NAME_SIZE];
         std::snprintf(racer, sizeof racer, "Racing: %s", game.flow.run.ghost.racer);
-        const double below = timer ? LINE_SPACING * MeasurePlane().textHeight : 0.0;   // under the player's clock
-        DrawTextOverScene(-2.2, 1.9 - below, racer);
+        DrawTextOverScene(-2.2, y, racer);
+        y -= line;
+    }
+    if (compass) {
+        char heading[16];
+        CompassText(game.player.yaw, heading, sizeof heading);
+        DrawTextOverScene(-2.2, y, heading);
     }
     glPopAttrib();
 }

@@ -84,6 +84,7 @@ void DrawFrame(const Game& game)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (playing) DrawScene(game.player, game.labyrinth);
     UnbindTexture();
+    if (playing) DrawMarkers(game);
     if (playing) DrawGhost(game);
     if (playing) DrawMap(game);
     DrawOverlay(game);
@@ -185,6 +186,45 @@ void DrawScene(const Player& player, const Labyrinth& labyrinth)
             if (KindOfLetter(entry.letter) != CELL_WALL) DrawOpenCell(labyrinth, r, c, entry);
         }
     }
+}
+
+// Thin posts standing on the marked cells near the player, unlit in the
+// marker's colour but fogged like the walls.
+static void DrawPosts(const std::vector<MarkerCell>& markers, const Player& player, MapColour colour)
+{
+    const int32_t row = CellOfCoordinate(player.playerZ);
+    const int32_t column = CellOfCoordinate(player.playerX);
+    const GLfloat half = 0.04f, bottom = -0.5f, top = -0.15f;
+    const GLubyte rgb[3] = {colour.r, colour.g, colour.b};
+    glColor3ubv(rgb);
+    for (const MarkerCell& marker : markers) {
+        const int32_t dr = marker.row - row, dc = marker.column - column;
+        if (dr < -CELLS_AHEAD || dr > CELLS_AHEAD || dc < -CELLS_AHEAD || dc > CELLS_AHEAD) continue;
+        const GLfloat x = GLfloat(marker.column), z = GLfloat(marker.row);
+        const GLfloat panels[2][4][3] = {
+            {{x - half, top, z}, {x + half, top, z}, {x - half, bottom, z}, {x + half, bottom, z}},
+            {{x, top, z - half}, {x, top, z + half}, {x, bottom, z - half}, {x, bottom, z + half}},
+        };
+        for (const auto& panel : panels) {
+            glBegin(GL_TRIANGLE_STRIP);
+            for (const auto& corner : panel) glVertex3f(corner[0], corner[1], corner[2]);
+            glEnd();
+        }
+    }
+}
+
+void DrawMarkers(const Game& game)
+{
+    const RunState& run = game.flow.run;
+    const bool ghostMarkers = GhostShown(game) && !run.ghost.markers.empty();
+    if (run.markers.empty() && !ghostMarkers) return;
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    if (ghostMarkers) DrawPosts(run.ghost.markers, game.player, MAP_GHOST_COLOUR);
+    DrawPosts(run.markers, game.player, MAP_MARKER_COLOUR);
+    glPopAttrib();
 }
 
 // The best run's ghost: a translucent red post where it stands, unlit but

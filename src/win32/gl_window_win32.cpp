@@ -311,6 +311,10 @@ static LRESULT CALLBACK GlWindowProc(HWND window, UINT message, WPARAM wParam, L
     case WM_CLOSE:
         PostQuitMessage(0);
         return 0;
+    case WM_ENDSESSION:
+        // Windows ends the process once this returns; no quit message comes.
+        if (wParam) NoteSessionEnding();
+        return 0;
     case WM_KEYDOWN:
         if (wParam < KEY_CODES) NoteKey(unsigned(wParam), true);
         return 0;

@@ -148,7 +148,7 @@ TEST_F(OptionsPage, TheKeyCardNamesTheKeysBoundNow)
     std::string card;
     for (const KeyCardRow& row : rows) card += std::string(row.what) + ": " + row.keys + "\n";
     EXPECT_EQ(card, "Forward: I, W\nBack: Down, S\nTurn left: Left\nTurn right: Right\nStep left: A, G\n"
-                    "Step right: D\nMap: -\nReload: F5\nGhost: -\nHint: H\nBest run: R\n"
+                    "Step right: D\nMap: -\nReload: F5\nMarker: B\nCompass: C\nGhost: -\nHint: H\nBest run: R\n"
                     "Menu, full screen, quit: Esc, F11, F12\n");
 }
 

@@ -220,7 +220,12 @@ TEST_F(OptionsFile, EverythingSetRoundTrips)
     BindPadButton(set.bindings, ACTION_RELOAD, KEY_PAD_RIGHT_STICK);
     BindPadButton(set.bindings, ACTION_FORWARD, KEY_PAD_LEFT_TRIGGER);
     std::snprintf(set.name, sizeof set.name, "Ann Author");
+    set.compass = true;
+    BindKey(set.bindings, ACTION_MARKER, 0, 'N');
     EXPECT_NE(Written(set).find("[Player]\r\nName = Ann Author\r\n"), std::string::npos);
+    // The later lines only once they differ from their defaults.
+    EXPECT_NE(Written(set).find("CompassShown = 1\r\n[Sound]"), std::string::npos);
+    EXPECT_NE(Written(set).find("Reload = F9\r\nMarker = N\r\n[View]"), std::string::npos);
     EXPECT_TRUE(SameOptions(Read(Written(set)), set));
     // A name a replay cannot carry is no name.
     EXPECT_STREQ(Read("Name = " + std::string(64, 'x') + "\n").name, "");

@@ -30,7 +30,7 @@ bool Same(const TickInput& a, const TickInput& b)
     return a.actions == b.actions && a.mouseDx == b.mouseDx && a.mouseDy == b.mouseDy &&
            std::memcmp(&a.degreesPerPixel, &b.degreesPerPixel, sizeof(double)) == 0 && a.walk == b.walk &&
            a.strafe == b.strafe && a.lookRight == b.lookRight && a.lookDown == b.lookDown &&
-           a.lookDegreesPerTick == b.lookDegreesPerTick;
+           a.lookDegreesPerTick == b.lookDegreesPerTick && a.marker == b.marker;
 }
 
 // A pad's walk and look among keys and mouse, the look's speed changed on the way.
@@ -142,6 +142,30 @@ TEST(Replay, APadRunIsTheNewVersionAndAKeyRunStaysTheOld)
     EXPECT_STREQ(back.runner, "Bo");
     ASSERT_EQ(back.ticks.size(), named.ticks.size());
     for (size_t k = 0; k < named.ticks.size(); ++k) ASSERT_TRUE(Same(back.ticks[k], named.ticks[k])) << k;
+}
+
+// Markers only where a tick drops one: then "QRP3", read back and written
+// again byte for byte; a "QRP3" without a marker, or with a flag unknown, is
+// refused (the other forms stay as they are, tested above).
+TEST(Replay, MarkersTakeTheThirdVersionOnlyWhereDropped)
+{
+    Replay replay = PadSample();
+    replay.ticks[5].marker = replay.ticks[6].marker = replay.ticks.back().marker = true;
+    std::vector<unsigned char> bytes, again;
+    EncodeReplay(replay, bytes);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "QRP3");
+    Replay back;
+    ASSERT_EQ(DecodeReplay(bytes.data(), bytes.size(), back), ReplayRefusal::NONE);
+    for (size_t k = 0; k < replay.ticks.size(); ++k) ASSERT_TRUE(Same(back.ticks[k], replay.ticks[k])) << k;
+    EncodeReplay(back, again);
+    EXPECT_EQ(again, bytes);
+    for (unsigned char further : {0x01, 0x00, 0x03}) {
+        bytes = {'Q', 'R', 'P', '3', 1, 0, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 1, 0, 0, 0, 0,
+                 1, 0x81, further, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0xC3, 0x3F, 0, 0, 0, 0, 0, 0};
+        Resign(bytes);
+        EXPECT_EQ(DecodeReplay(bytes.data(), bytes.size(), back),
+                  further == 0x01 ? ReplayRefusal::NONE : ReplayRefusal::DAMAGED) << int(further);
+    }
 }
 
 // A replay as the game wrote them before names, byte for byte: three ticks forward.
