@@ -53,9 +53,13 @@ void Trace(const char* format, ...)
 void TraceTick(const Game& game)
 {
     const Player& player = game.player;
-    Trace("tick n=%u ms=%u x=%.4f z=%.4f yaw=%.3f pitch=%.3f markers=%u", unsigned(game.flow.run.ticks),
+    // A run without markers keeps the tick line it always had.
+    char markers[24] = "";
+    const unsigned count = unsigned(game.flow.run.markers.size());
+    if (count > 0) std::snprintf(markers, sizeof markers, " markers=%u", count);
+    Trace("tick n=%u ms=%u x=%.4f z=%.4f yaw=%.3f pitch=%.3f%s", unsigned(game.flow.run.ticks),
           unsigned(game.flow.run.solveTimeMs), double(player.playerX), double(player.playerZ), double(player.yaw),
-          double(player.pitch), unsigned(game.flow.run.markers.size()));
+          double(player.pitch), markers);
 }
 
 static const char* ScreenName(GameScreen screen)

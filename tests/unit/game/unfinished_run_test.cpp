@@ -18,6 +18,16 @@
 
 namespace {
 
+// The map's walked cells, row by row.
+std::vector<bool> WalkedCells(const Game& game)
+{
+    std::vector<bool> cells;
+    for (int32_t row = 0; row < game.labyrinth.grid.height; ++row)
+        for (int32_t column = 0; column < game.labyrinth.grid.width; ++column)
+            cells.push_back(WasWalked(game.map, game.labyrinth, row, column));
+    return cells;
+}
+
 Game game;
 const PlatformRect WINDOW = {100, 50, 741, 531};   // centre (420, 290)
 
@@ -95,12 +105,12 @@ TEST_F(UnfinishedRun, ResumedGoesOnBitForBitAsNeverStopped)
             if (stopped) {
                 game.flow.screen = SCREEN_MAIN_MENU;   // Escape, then F12
                 ASSERT_EQ(KeepUnfinishedRun(game), WriteRefusal::NONE);
-                const std::vector<uint64_t> walked = game.map.walked;
+                const std::vector<bool> walked = WalkedCells(game);
                 NewProcess();
                 ASSERT_TRUE(ResumeUnfinishedRun(game));
                 EXPECT_EQ(game.flow.screen, SCREEN_MAIN_MENU);
                 EXPECT_EQ(std::memcmp(&game.player, &atStop, sizeof atStop), 0);
-                EXPECT_EQ(game.map.walked, walked);
+                EXPECT_EQ(WalkedCells(game), walked);
                 NoteKeyEvent(game.keys, KEY_ESCAPE, true);
                 StartKeyFrame(game.keys);
                 HandleFlowKeys(game);
@@ -158,7 +168,9 @@ TEST_F(UnfinishedRun, WhatCannotBeResumedIsDroppedWithAWord)
     for (const auto& c : cases) {
         NewProcess();
         std::filesystem::create_directories("Replays");
-        if (!c.bytes.empty()) ASSERT_TRUE(WriteFileBytes("Replays/unfinished.qrp", c.bytes));
+        if (!c.bytes.empty()) {
+            ASSERT_TRUE(WriteFileBytes("Replays/unfinished.qrp", c.bytes));
+        }
         EXPECT_FALSE(ResumeUnfinishedRun(game)) << c.said;
         EXPECT_STREQ(game.flow.message.text, c.said);
         EXPECT_FALSE(Kept() || game.flow.labyrinthInProgress || IsPlaying(game)) << c.said;
