@@ -129,8 +129,14 @@ static uint32_t NowMs()
     return uint32_t(PlatformCounter() / (ticksPerMs > 0 ? ticksPerMs : 1));
 }
 
+// From the start of StartGame to the first picture swapped, told once in the
+// trace: what a player waits for at every start.
+static long long startedAt = 0;
+static bool firstFrameTold = false;
+
 bool StartGame(const CommandLine& commandLine)
 {
+    startedAt = PlatformCounter();
     Settings& settings = game.settings;
     // The trace is named from where the player stands, before any move.
     char tracePath[SOURCE_PATH_SIZE];
@@ -173,10 +179,7 @@ bool StartGame(const CommandLine& commandLine)
         StartOutsideLabyrinth(game, outside);
     } else if (ResumeUnfinishedRun(game)) {
         TraceEvents(game);
-        const Player& player = game.player;
-        Trace("resume file=%s ticks=%u ms=%u x=%.4f z=%.4f yaw=%.3f", SourceName(game.flow.source),
-              unsigned(game.flow.run.ticks), unsigned(game.flow.run.solveTimeMs), double(player.playerX),
-              double(player.playerZ), double(player.yaw));
+        TraceResume(game);
     }
     return true;
 }
@@ -278,6 +281,11 @@ static void DrawChangedFrame()
     }
     DrawFrame(game);
     SwapGlBuffers();
+    if (!firstFrameTold) {
+        firstFrameTold = true;
+        const long long ticksPerMs = PlatformCounterFrequency() / 1000;
+        TraceFirstFrame((PlatformCounter() - startedAt) / (ticksPerMs > 0 ? ticksPerMs : 1));
+    }
 }
 
 bool RunFrame()

@@ -50,6 +50,19 @@ void Trace(const char* format, ...)
     if (written < 0 || std::fputc('\n', traceFile) == EOF || std::fflush(traceFile) != 0) CloseTraceFile();
 }
 
+void TraceResume(const Game& game)
+{
+    const Player& player = game.player;
+    Trace("resume file=%s ticks=%u ms=%u x=%.4f z=%.4f yaw=%.3f", SourceName(game.flow.source),
+          unsigned(game.flow.run.ticks), unsigned(game.flow.run.solveTimeMs), double(player.playerX),
+          double(player.playerZ), double(player.yaw));
+}
+
+void TraceFirstFrame(long long ms)
+{
+    Trace("first_frame ms=%lld", ms);
+}
+
 void TraceTick(const Game& game)
 {
     const Player& player = game.player;

@@ -20,6 +20,10 @@ void Trace(const char* format, ...)
 // What the trace tells of the game, each only while a trace is open:
 // a tick's number, the run's time, the player's place and heading;
 void TraceTick(const Game& game);
+// A run resumed at the start: where it stands and its time.
+void TraceResume(const Game& game);
+// The first picture swapped, this many milliseconds after the game began to start.
+void TraceFirstFrame(long long ms);
 // what changed since the last call: a start (with its par, which is waited
 // for), a reload, a new screen (the solved screen with its time and best);
 void TraceEvents(Game& game);

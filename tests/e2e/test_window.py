@@ -36,6 +36,11 @@ def test_defaults_without_settings_file_and_f12(ctx):
     game = ctx.start(content)
     expect_equal(game.client_size(), (640, 480), "client area")
     game.screenshot("main-window")
+    # The first picture is told once, by the frame that drew the first screen.
+    game.trace.wait("first_frame")
+    events = [line["event"] for line in game.trace.lines()]
+    expect_equal((events.count("first_frame"), events.index("screen") < events.index("first_frame")), (1, True),
+                 "one first frame, after the first screen")
     game.quit()
     expect_equal(read_bytes(os.path.join(content, "Quorvel.ini")), DEFAULT_TEXT, "written settings")
 

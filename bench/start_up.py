@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""Start-up of the native game against a bare GLX program, in turns on one
+Xvfb display: from exec to the game's first picture swapped (its trace's
+first_frame line; the trace is a FIFO read here),
+and from exec to the bare program's first swapped and finished frame. The game
+starts in a copy of the bundled folder, as a player's would.
+
+    bench/start_up.py [build/src/quorvel [build/bench/bare_glx]]
+"""
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+import harness  # noqa: E402
+
+ROUNDS = 15
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+
+
+def game_start(exe, content, env):
+    """Seconds from exec to the game's first picture swapped."""
+    fifo = os.path.join(content, "trace.fifo")
+    started = time.perf_counter()
+    game = subprocess.Popen([exe, "--trace", fifo], cwd=content, env=env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        with open(fifo, encoding="utf-8", errors="replace") as trace:
+            for line in trace:
+                if line.startswith("first_frame"):
+                    return time.perf_counter() - started
+        raise harness.E2EError("the game ended before its first menu")
+    finally:
+        game.send_signal(signal.SIGKILL)
+        game.wait()
+
+
+def bare_start(exe, env):
+    """Seconds from exec to the bare program's first frame."""
+    started = time.perf_counter()
+    bare = subprocess.Popen([exe], env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    line = bare.stdout.readline()
+    elapsed = time.perf_counter() - started
+    bare.wait()
+    if line.strip() != b"drawn":
+        raise harness.E2EError("the bare program drew nothing")
+    return elapsed
+
+
+def main():
+    exe = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/src/quorvel")
+    bare = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else "build/bench/bare_glx")
+    root = tempfile.mkdtemp(prefix="quorvel-start-up-")
+    display = harness.VirtualDisplay()
+    try:
+        content = os.path.join(root, "game")
+        shutil.copytree(os.path.join(SOURCE, "data"), content)
+        os.mkfifo(os.path.join(content, "trace.fifo"))
+        env = dict(os.environ, DISPLAY=display.name)
+        game_start(exe, content, env)   # the files in the page cache, as at any later start
+        bare_start(bare, env)
+        games, bares = [], []
+        for _ in range(ROUNDS):
+            games.append(game_start(exe, content, env))
+            bares.append(bare_start(bare, env))
+    finally:
+        display.stop()
+        shutil.rmtree(root, ignore_errors=True)
+
+    def ms(values):
+        return 1000.0 * statistics.median(values)
+
+    ratios = sorted(g / b for g, b in zip(games, bares))
+    quartiles = statistics.quantiles(ratios, n=4)
+    print("| what | baseline ms | ms | ratio | iqr |\n|---|---:|---:|---:|---:|")
+    print("| start-up / bare window, native, median of %d turns | %.1f | %.1f | %.3f | %.3f |"
+          % (ROUNDS, ms(bares), ms(games), statistics.median(ratios), quartiles[2] - quartiles[0]))
+
+
+if __name__ == "__main__":
+    main()
