@@ -188,6 +188,20 @@ void DrawScene(const Player& player, const Labyrinth& labyrinth)
     }
 }
 
+// A post centred on (x, z): two crossed panels look the same from every side.
+static void DrawCrossedPanels(GLfloat x, GLfloat z, GLfloat half, GLfloat bottom, GLfloat top)
+{
+    const GLfloat panels[2][4][3] = {
+        {{x - half, top, z}, {x + half, top, z}, {x - half, bottom, z}, {x + half, bottom, z}},
+        {{x, top, z - half}, {x, top, z + half}, {x, bottom, z - half}, {x, bottom, z + half}},
+    };
+    for (const auto& panel : panels) {
+        glBegin(GL_TRIANGLE_STRIP);
+        for (const auto& corner : panel) glVertex3f(corner[0], corner[1], corner[2]);
+        glEnd();
+    }
+}
+
 // Thin posts standing on the marked cells near the player, unlit in the
 // marker's colour but fogged like the walls.
 static void DrawPosts(const std::vector<MarkerCell>& markers, const Player& player, MapColour colour)
@@ -200,16 +214,7 @@ static void DrawPosts(const std::vector<MarkerCell>& markers, const Player& play
     for (const MarkerCell& marker : markers) {
         const int32_t dr = marker.row - row, dc = marker.column - column;
         if (dr < -CELLS_AHEAD || dr > CELLS_AHEAD || dc < -CELLS_AHEAD || dc > CELLS_AHEAD) continue;
-        const GLfloat x = GLfloat(marker.column), z = GLfloat(marker.row);
-        const GLfloat panels[2][4][3] = {
-            {{x - half, top, z}, {x + half, top, z}, {x - half, bottom, z}, {x + half, bottom, z}},
-            {{x, top, z - half}, {x, top, z + half}, {x, bottom, z - half}, {x, bottom, z + half}},
-        };
-        for (const auto& panel : panels) {
-            glBegin(GL_TRIANGLE_STRIP);
-            for (const auto& corner : panel) glVertex3f(corner[0], corner[1], corner[2]);
-            glEnd();
-        }
+        DrawCrossedPanels(GLfloat(marker.column), GLfloat(marker.row), half, bottom, top);
     }
 }
 
@@ -239,7 +244,6 @@ void DrawGhost(const Game& game)
     const float dz = ghost.playerZ - game.player.playerZ;
     if (dx * dx + dz * dz < 0.3f * 0.3f) return;
     const GLfloat half = 0.2f, bottom = -0.5f, top = 0.1f;
-    const GLfloat x = ghost.playerX, z = ghost.playerZ;
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
@@ -248,15 +252,6 @@ void DrawGhost(const Game& game)
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     glColor4f(1.0f, 0.0f, 0.0f, 0.55f);
-    // Two crossed panels look the same from every side.
-    const GLfloat panels[2][4][3] = {
-        {{x - half, top, z}, {x + half, top, z}, {x - half, bottom, z}, {x + half, bottom, z}},
-        {{x, top, z - half}, {x, top, z + half}, {x, bottom, z - half}, {x, bottom, z + half}},
-    };
-    for (const auto& panel : panels) {
-        glBegin(GL_TRIANGLE_STRIP);
-        for (const auto& corner : panel) glVertex3f(corner[0], corner[1], corner[2]);
-        glEnd();
-    }
+    DrawCrossedPanels(ghost.playerX, ghost.playerZ, half, bottom, top);
     glPopAttrib();
 }
