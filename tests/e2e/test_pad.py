@@ -130,7 +130,9 @@ def test_a_pad_alone_from_the_first_menu_to_exit_game(ctx):
     written = read_bytes(options)
     check(b"[Pad]\r\nLookSpeed = 210\r\n" in written, "Options.ini holds the pad's look speed: %r" % written, "trace")
 
-    replays = glob.glob(os.path.join(content, "Replays", "*.qrp"))
+    # The next labyrinth, started as the first was solved, is kept to be resumed beside the best run.
+    replays = [path for path in glob.glob(os.path.join(content, "Replays", "*.qrp"))
+               if os.path.basename(path) != "unfinished.qrp"]
     check(len(replays) == 1 and read_bytes(replays[0])[:4] == b"QRP2", "a pad run's replay: %r" % replays, "trace")
     command = ctx.runner.command() + ["--replay", ctx.runner.path(replays[0]), "--verify"]
     result = subprocess.run(command, cwd=content, env=ctx.runner.env, capture_output=True, text=True, timeout=120)
