@@ -137,6 +137,7 @@ static bool firstFrameTold = false;
 bool StartGame(const CommandLine& commandLine)
 {
     startedAt = PlatformCounter();
+    firstFrameTold = false;
     Settings& settings = game.settings;
     // The trace is named from where the player stands, before any move.
     char tracePath[SOURCE_PATH_SIZE];

@@ -225,12 +225,13 @@ TEST_F(Spine, TheTraceTellsTheStartEachTickAndTheScreens)
         }
         events.push_back(event == "start" || event == "screen" || event == "folders" ? line : event);
     }
-    ASSERT_GE(events.size(), 5u) << Read("trace.txt");
+    ASSERT_GE(events.size(), 6u) << Read("trace.txt");
     const std::string here = std::filesystem::current_path().string();
     EXPECT_EQ(events[0], "folders config=" + here + " data=" + here) << "the portable game's folder";
     EXPECT_EQ(events[1].rfind("start file=x.bmp cells=", 0), 0u) << events[1];
     EXPECT_EQ(events[2], "screen name=play");
-    EXPECT_EQ(events[3], "tick");
+    EXPECT_EQ(events[3], "first_frame") << "told by the frame that swapped the first picture";
+    EXPECT_EQ(events[4], "tick");
     EXPECT_EQ(events.back(), "screen name=menu");
     EXPECT_GT(lastTick, 0u);
 }
