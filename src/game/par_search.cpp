@@ -53,7 +53,7 @@ void ParSearch::Start(const Labyrinth& labyrinth, int32_t row, int32_t column, u
     if (!HasCells(labyrinth)) return;
     try {
         auto next = std::make_shared<Work>();
-        // Two bits a cell rather than the grid's byte: the copy is most of
+        // A bit a cell rather than the grid's byte: the copy is most of
         // what a large labyrinth's start adds to the grid.
         if (!PackWalkCells(labyrinth, next->cells)) return;   // no memory: no par
         next->row = row;

@@ -380,6 +380,9 @@ struct RowRun {
     size_t n;
     unsigned bpp;  // bytes of one pixel, rounded up to 1 for the small depths
 
+    // Lines the inflater may still read for its matches are read and never written.
+    bool linesKept = false;
+
     unsigned char* Line(uint32_t y) const { return lines + size_t(y) * linePitch; }
     unsigned char* Dst(uint32_t y) const { return dst + ptrdiff_t(y) * dstPitch; }
 };
@@ -404,6 +407,12 @@ unsigned UnfilterRows(const RowRun& run, uint32_t y, const unsigned char* prev)
     if (run.bpp == 1 && ArePaethRows(run, y, WAVE_ROWS)) {
         unsigned char* rows[WAVE_ROWS];
         for (unsigned k = 0; k < WAVE_ROWS; k++) rows[k] = run.Line(y + k) + 1;
+        if (run.linesKept) {
+            unsigned char* dst[WAVE_ROWS];
+            for (unsigned k = 0; k < WAVE_ROWS; k++) dst[k] = run.Dst(y + k);
+            UnfilterPaethWave(dst, rows, prev, run.n);
+            return WAVE_ROWS;
+        }
         UnfilterPaethWave(rows, rows, prev, run.n);
         for (unsigned k = 0; k < WAVE_ROWS; k++)
             if (run.Dst(y + k) != rows[k]) std::memmove(run.Dst(y + k), rows[k], run.n);
@@ -570,10 +579,9 @@ bool SharesPixelBuffer(const PngHeader& h, const ImageSizes& s)
 
 // The stream is inflated `rowBytes` into the buffer, so row y, rebuilt top row first
 // at y * stride, always ends before its own filtered bytes begin and never meets the
-// rows still to come. The rows are then put bottom row first, or handed to a sink as
-// each is done, and then the buffer is no longer needed.
+// rows still to come. The rows are then put bottom row first.
 ImageRefusal DecodeInPixelBuffer(const PngHeader& h, const unsigned char* stream, uint32_t length,
-                                 const ImageSizes& s, unsigned char*& pixels, ImageRowSink* sink)
+                                 const ImageSizes& s, unsigned char*& pixels)
 {
     unsigned char* buffer = AllocatePixels(s.rowBytes + s.filtered);
     unsigned char* zeroRow = new (std::nothrow) unsigned char[s.rowBytes]();
@@ -589,12 +597,11 @@ ImageRefusal DecodeInPixelBuffer(const PngHeader& h, const unsigned char* stream
     for (uint32_t y = 0; refusal == ImageRefusal::NONE && y < h.height;) {
         unsigned done = UnfilterRows(run, y, prev);
         if (done == 0) refusal = ImageRefusal::PNG_FILTER_TYPE;
-        for (uint32_t k = y; sink && k < y + done; k++) sink->Row(int32_t(k), run.Dst(k));
         y += done;
         if (done) prev = run.Dst(y - 1);
     }
     delete[] zeroRow;
-    if (refusal != ImageRefusal::NONE || sink) {
+    if (refusal != ImageRefusal::NONE) {
         delete[] buffer;
         return refusal;
     }
@@ -663,6 +670,73 @@ private:
     ImageRefusal refusal_ = ImageRefusal::NONE;
 };
 
+// A reader of rows takes each row once, so rows that need no expansion are rebuilt
+// straight out of the inflater's window, where the matches still read them, into a batch
+// of their own: never into a buffer of the whole image, 48 MiB for a 4096 x 4096 RGB
+// labyrinth whose grid is 16. Two batches take turns, so the last row of one stays the
+// row above the next.
+class RowsFromWindow : public InflateWindowSink {
+public:
+    RowsFromWindow(const PngHeader& h, const ImageSizes& s, ImageRowSink& sink)
+        : h_(h), s_(s), sink_(sink), lineBytes_(s.rowBytes + 1),
+          batchRows_(std::min<uint32_t>(h.height, WHOLE_ROWS))
+    {
+        rows_ = new (std::nothrow) unsigned char[2 * batchRows_ * s.stride + s.rowBytes];
+        if (rows_) std::memset(rows_ + 2 * batchRows_ * s.stride, 0, s.rowBytes);  // the row above the first
+    }
+    ~RowsFromWindow() { delete[] rows_; }
+    RowsFromWindow(const RowsFromWindow&) = delete;
+    RowsFromWindow& operator=(const RowsFromWindow&) = delete;
+
+    bool Ready() const { return rows_ != nullptr; }
+    ImageRefusal Refusal() const { return refusal_; }
+
+    // As RowBatches takes them: whole eights but for the last rows, and the rest passed
+    // over once a row is refused or the last is done.
+    size_t Take(const unsigned char* data, size_t size) override
+    {
+        size_t used = 0;
+        const unsigned char* prev = prev_ ? prev_ : rows_ + 2 * batchRows_ * s_.stride;
+        while (refusal_ == ImageRefusal::NONE && y_ < h_.height && size - used >= lineBytes_) {
+            uint32_t count = uint32_t(std::min<size_t>({batchRows_, (size - used) / lineBytes_, h_.height - y_}));
+            if (count < h_.height - y_) count -= count % WHOLE_ROWS;
+            if (count == 0) break;
+            unsigned char* batch = rows_ + (turn_ ? batchRows_ * s_.stride : 0);
+            RowRun run = {const_cast<unsigned char*>(data + used), lineBytes_, batch, ptrdiff_t(s_.stride), count,
+                          s_.rowBytes, h_.samples};
+            run.linesKept = true;
+            for (uint32_t k = 0; k < count;) {
+                const unsigned done = UnfilterRows(run, k, prev);
+                if (done == 0) {
+                    refusal_ = ImageRefusal::PNG_FILTER_TYPE;
+                    break;
+                }
+                for (uint32_t r = k; r < k + done; r++) sink_.Row(int32_t(y_ + r), run.Dst(r));
+                k += done;
+                prev = run.Dst(k - 1);
+            }
+            prev_ = prev;
+            turn_ = !turn_;
+            used += count * lineBytes_;
+            y_ += count;
+        }
+        return refusal_ == ImageRefusal::NONE && y_ < h_.height ? used : size;
+    }
+
+private:
+    static const uint32_t WHOLE_ROWS = 8;  // as RowBatches, for the eight-row Paeth wave
+    const PngHeader& h_;
+    const ImageSizes& s_;
+    ImageRowSink& sink_;
+    const size_t lineBytes_;
+    const uint32_t batchRows_;
+    unsigned char* rows_;
+    const unsigned char* prev_ = nullptr;
+    bool turn_ = false;
+    uint32_t y_ = 0;
+    ImageRefusal refusal_ = ImageRefusal::NONE;
+};
+
 // Room in the window beyond what the inflater must keep (the last 32 KiB, or up to seven
 // lines the batches leave), so that it hands over about this much at a time.
 const size_t WINDOW_SPARE = 65536;
@@ -690,6 +764,23 @@ ImageRefusal DecodeInSeparateBuffers(const PngHeader& h, const PngPalette& palet
     return refusal;
 }
 
+ImageRefusal DecodeRowsFromWindow(const PngHeader& h, const unsigned char* stream, uint32_t length,
+                                  const ImageSizes& s, ImageRowSink& sink)
+{
+    const size_t windowSize = std::min<size_t>(s.filtered, INFLATE_WINDOW_MIN + 8 * (s.rowBytes + 1) + WINDOW_SPARE);
+    unsigned char* window = new (std::nothrow) unsigned char[windowSize];
+    RowsFromWindow rows(h, s, sink);
+    ImageRefusal refusal = ImageRefusal::OUT_OF_MEMORY;
+    if (window && rows.Ready()) {
+        uint32_t written = 0;
+        refusal = InflateZlibStreamThrough(stream, length, window, windowSize, s.filtered, rows, written);
+        if (refusal == ImageRefusal::NONE && written != s.filtered) refusal = ImageRefusal::PNG_ROWS_CUT;
+        if (refusal == ImageRefusal::NONE) refusal = rows.Refusal();
+    }
+    delete[] window;
+    return refusal;
+}
+
 // With a sink the rows go there and `image` only notes that an image was decoded.
 ImageRefusal DecodeImage(const PngHeader& h, const PngPalette& palette, const unsigned char* stream,
                          uint32_t length, DecodedImage& image, ImageRowSink* sink)
@@ -700,8 +791,9 @@ ImageRefusal DecodeImage(const PngHeader& h, const PngPalette& palette, const un
     if (refusal != ImageRefusal::NONE) return refusal;
     if (sink && !sink->Begin(int32_t(h.width), int32_t(h.height), h.components)) return ImageRefusal::ROWS_REFUSED;
     unsigned char* pixels = nullptr;
-    refusal = SharesPixelBuffer(h, s) ? DecodeInPixelBuffer(h, stream, length, s, pixels, sink)
-                                      : DecodeInSeparateBuffers(h, palette, stream, length, s, pixels, sink);
+    if (sink && SharesPixelBuffer(h, s)) refusal = DecodeRowsFromWindow(h, stream, length, s, *sink);
+    else if (SharesPixelBuffer(h, s)) refusal = DecodeInPixelBuffer(h, stream, length, s, pixels);
+    else refusal = DecodeInSeparateBuffers(h, palette, stream, length, s, pixels, sink);
     if (refusal != ImageRefusal::NONE) return refusal;
     image.decoded = true;
     if (sink) return ImageRefusal::NONE;
@@ -716,6 +808,7 @@ struct ChunkWalk {
     const unsigned char* data;
     uint32_t size;
     uint64_t pos;
+    unsigned char* writable;   // `data` again where the walk may rearrange it, or null
 };
 
 // The chunk at the walk's position, or false when its header or data runs past the end.
@@ -727,7 +820,10 @@ bool ChunkAt(const ChunkWalk& w, uint64_t pos, uint32_t& length)
 }
 
 // The IDAT chunks that follow one another form one zlib stream; a lone chunk is used
-// in place, several are joined into `joined`.
+// in place, several are joined into `joined`, or where the walk may rearrange the
+// file's bytes, moved together over the chunk headers between them: a file held to be
+// decoded once need not be held twice. Each chunk's length is read before the bytes
+// moved in front of it can reach its header, and nothing past the run moves.
 ImageRefusal GatherStream(const ChunkWalk& w, uint64_t& pos, unsigned char*& joined, const unsigned char*& stream,
                           uint32_t& total)
 {
@@ -742,7 +838,14 @@ ImageRefusal GatherStream(const ChunkWalk& w, uint64_t& pos, unsigned char*& joi
     if (sum > 0xFFFFFFFFu) return ImageRefusal::PNG_CHUNK_CUT;  // more than a 32-bit file holds
     total = uint32_t(sum);
     stream = w.data + pos + 8;
-    if (count > 1) {
+    if (count > 1 && w.writable) {
+        unsigned char* to = w.writable + pos + 8;
+        for (uint64_t p = pos; p < end; p += 12 + uint64_t(length)) {
+            ChunkAt(w, p, length);
+            std::memmove(to, w.writable + p + 8, length);
+            to += length;
+        }
+    } else if (count > 1) {
         joined = new (std::nothrow) unsigned char[sum ? size_t(sum) : 1];
         if (!joined) return ImageRefusal::OUT_OF_MEMORY;
         size_t at = 0;
@@ -822,7 +925,8 @@ bool HasSignature(const unsigned char* data, size_t size)
 }
 
 // With a sink the rows go there and `out` gets the header's fields only.
-ImageRefusal WalkPng(ImageData& out, const unsigned char* data, uint32_t size, ImageRowSink* sink, WalkState& st)
+ImageRefusal WalkPng(ImageData& out, const unsigned char* data, uint32_t size, ImageRowSink* sink, WalkState& st,
+                     unsigned char* writable = nullptr)
 {
     if (!HasSignature(data, size)) return ImageRefusal::PNG_NO_SIGNATURE;
     // The sides are judged before anything else, where IHDR keeps them, so that a file
@@ -832,7 +936,7 @@ ImageRefusal WalkPng(ImageData& out, const unsigned char* data, uint32_t size, I
         const PngIhdr front = FieldsAtFront(data, size);
         if (SidesBeyondLimit(front.width, front.height)) return ImageRefusal::TOO_LARGE;
     }
-    ChunkWalk w = {data, size, 8};
+    ChunkWalk w = {data, size, 8, writable};
     st.sink = sink;
     ImageRefusal refusal = ImageRefusal::NONE;
     bool end = false;
@@ -880,6 +984,13 @@ ImageRefusal DecodePngRows(const unsigned char* data, uint32_t size, ImageRowSin
     ImageData header = {};
     WalkState st = {};
     return WalkPng(header, data, size, &sink, st);
+}
+
+ImageRefusal DecodePngRowsWithin(unsigned char* data, uint32_t size, ImageRowSink& sink)
+{
+    ImageData header = {};
+    WalkState st = {};
+    return WalkPng(header, data, size, &sink, st, data);
 }
 
 ImageRefusal DecodePng(ImageData& out, const unsigned char* data, uint32_t size)

@@ -1,5 +1,6 @@
 #include "labyrinth/route.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <new>
@@ -88,16 +89,24 @@ bool ShortestRouteToGoal(const Labyrinth& labyrinth, int32_t row, int32_t column
 
 namespace {
 
-enum WalkCell : uint8_t { WALK_WALL, WALK_OPEN, WALK_GOAL };
-
-WalkCell WalkCellAt(const WalkCells& cells, size_t cell)
+bool IsOpen(const WalkCells& cells, size_t cell)
 {
-    return WalkCell(cells.bits[cell / 4] >> (cell % 4 * 2) & 3u);
+    return cells.open[cell / 64] >> (cell % 64) & 1u;
 }
 
 void MarkReached(WalkCells& cells, size_t cell)
 {
-    cells.bits[cell / 4] &= uint8_t(~(3u << (cell % 4 * 2)));
+    cells.open[cell / 64] &= ~(uint64_t(1) << (cell % 64));
+}
+
+bool IsWalkGoal(const WalkCells& cells, size_t cell)
+{
+    const size_t word = cell / 64;
+    const uint64_t marks = cells.goalWords[word / 64];
+    const uint64_t below = (uint64_t(1) << (word % 64)) - 1;
+    if (!(marks >> (word % 64) & 1u)) return false;
+    const size_t rank = cells.goalsBefore[word / 64] + size_t(__builtin_popcountll(marks & below));
+    return cells.goals[rank] >> (cell % 64) & 1u;
 }
 
 }  // namespace
@@ -107,33 +116,54 @@ bool PackWalkCells(const Labyrinth& labyrinth, WalkCells& cells)
     cells = WalkCells{};
     const LabyrinthGrid& grid = labyrinth.grid;
     if (!grid.cells || grid.width <= 0 || grid.height <= 0) return false;
-    uint8_t kinds[MAX_PALETTE_ROWS];
+    uint8_t kinds[MAX_PALETTE_ROWS];   // bit 0 open, bit 1 goal
     for (unsigned k = 0; k < MAX_PALETTE_ROWS; ++k) {
         const CellKind kind = KindOfLetter(labyrinth.palette.entries[k].letter);
-        kinds[k] = kind == CELL_WALL ? WALK_WALL : kind == CELL_GOAL ? WALK_GOAL : WALK_OPEN;
+        kinds[k] = kind == CELL_GOAL ? 2 : kind == CELL_WALL ? 0 : 1;
     }
     const size_t cellCount = size_t(grid.width) * size_t(grid.height);
+    const size_t words = (cellCount + 63) / 64;
     try {
-        cells.bits.assign((cellCount + 3) / 4, 0);
+        cells.open.assign(words, 0);
+        cells.goalWords.assign((words + 63) / 64, 0);
+        cells.goalsBefore.assign(cells.goalWords.size(), 0);
+        // The start of play waits for this: eight cells' kinds a byte each in one
+        // word, gathered to eight bits by one multiplication.
+        const uint64_t ONES = 0x0101010101010101ull, GATHER = 0x0102040810204080ull;
+        const unsigned char* from = grid.cells;
+        for (size_t w = 0; w < words; ++w) {
+            uint64_t open = 0, goal = 0;
+            if (cellCount - w * 64 >= 64) {
+                for (unsigned eight = 0; eight < 64; eight += 8, from += 8) {
+                    uint64_t x = 0;
+                    for (unsigned k = 0; k < 8; ++k) x |= uint64_t(kinds[from[k]]) << (8 * k);
+                    open |= ((x & ONES) * GATHER) >> 56 << eight;
+                    if (x & (ONES << 1)) goal |= ((x >> 1 & ONES) * GATHER) >> 56 << eight;
+                }
+            } else {
+                for (size_t k = 0; k < cellCount - w * 64; ++k, ++from) {
+                    open |= uint64_t(kinds[*from] & 1u) << k;
+                    goal |= uint64_t(kinds[*from] >> 1) << k;
+                }
+            }
+            cells.open[w] = open;
+            if (goal) {
+                cells.goalWords[w / 64] |= uint64_t(1) << (w % 64);
+                cells.goals.push_back(goal);
+            }
+        }
     } catch (const std::bad_alloc&) {
+        cells = WalkCells{};
         return false;
     }
-    // A byte of four cells at a time: the start of play waits for this.
-    uint8_t seen = 0;
-    const unsigned char* from = grid.cells;
-    for (size_t k = 0; k < cellCount / 4; ++k, from += 4) {
-        const uint8_t packed = uint8_t(kinds[from[0]] | kinds[from[1]] << 2 | kinds[from[2]] << 4 | kinds[from[3]] << 6);
-        seen |= packed;
-        cells.bits[k] = packed;
+    uint32_t before = 0;
+    for (size_t k = 0; k < cells.goalWords.size(); ++k) {
+        cells.goalsBefore[k] = before;
+        before += uint32_t(__builtin_popcountll(cells.goalWords[k]));
     }
-    for (size_t cell = cellCount / 4 * 4; cell < cellCount; ++cell)
-        cells.bits[cell / 4] |= uint8_t(kinds[grid.cells[cell]] << (cell % 4 * 2));
-    seen |= cells.bits.back();
-    seen |= seen >> 4;
-    seen |= seen >> 2;
     cells.width = grid.width;
     cells.height = grid.height;
-    cells.anyGoal = (seen & WALK_GOAL) != 0;
+    cells.anyGoal = !cells.goals.empty();
     return true;
 }
 
@@ -143,15 +173,15 @@ bool PackWalkCells(const Labyrinth& labyrinth, WalkCells& cells)
 bool WalkToNearestGoal(WalkCells& cells, int32_t row, int32_t column, uint32_t& steps,
                        const std::atomic<bool>* stop)
 {
-    if (cells.width <= 0 || cells.height <= 0 || cells.bits.empty()) return false;
+    if (cells.width <= 0 || cells.height <= 0 || cells.open.empty()) return false;
     if (row < 0 || column < 0 || row >= cells.height || column >= cells.width) return false;
     const size_t width = size_t(cells.width);
     const size_t start = size_t(row) * width + size_t(column);
-    if (WalkCellAt(cells, start) == WALK_GOAL) {
+    if (IsWalkGoal(cells, start)) {
         steps = 0;
         return true;
     }
-    if (WalkCellAt(cells, start) == WALK_WALL) return false;
+    if (!IsOpen(cells, start)) return false;
     std::vector<size_t> frontier, next;
     try {
         next.push_back(start);
@@ -167,9 +197,9 @@ bool WalkToNearestGoal(WalkCells& cells, int32_t row, int32_t column, uint32_t& 
                                           c + 1 < width ? cell + 1 : cell,
                                           r + 1 < size_t(cells.height) ? cell + width : cell};
                 for (size_t neighbour : around) {
-                    const WalkCell kind = WalkCellAt(cells, neighbour);   // the cell itself: reached, a wall
-                    if (kind == WALK_WALL) continue;
-                    if (kind == WALK_GOAL) {
+                    // The cell itself stands for the edge: reached, and no goal.
+                    if (!IsOpen(cells, neighbour)) {
+                        if (!IsWalkGoal(cells, neighbour)) continue;
                         steps = distance + 1;
                         return true;
                     }

@@ -15,15 +15,19 @@
 bool ShortestRouteToGoal(const Labyrinth& labyrinth, int32_t row, int32_t column, uint32_t& steps,
                          const std::atomic<bool>* stop = nullptr);
 
-// What a walk to the nearest goal needs of a grid, two bits a cell (4 MiB for
-// 4096 x 4096, a quarter of the grid): wall, open or goal. Its own copy, so
-// the grid may be replaced or let go while a walk goes on. A walk marks the
-// cells it reaches as walls: one packing serves one walk.
+// What a walk to the nearest goal needs of a grid: a bit a cell for the cells
+// open and not yet reached (2 MiB for 4096 x 4096, an eighth of the grid), and
+// the goal cells of each 64-cell word that has any, found through a bit a word.
+// Its own copy, so the grid may be replaced or let go while a walk goes on. A
+// walk clears the cells it reaches: one packing serves one walk.
 struct WalkCells {
-    std::vector<uint8_t> bits;   // four cells a byte
+    std::vector<uint64_t> open;         // cell k at bit k % 64 of word k / 64
+    std::vector<uint64_t> goalWords;    // bit w: word w of `open` has goal cells
+    std::vector<uint32_t> goalsBefore;  // words with goal cells before each word of goalWords
+    std::vector<uint64_t> goals;        // their goal cells, in word order
     int32_t width = 0;
     int32_t height = 0;
-    bool anyGoal = false;        // as packed, before any walk
+    bool anyGoal = false;
 };
 // False, and no cells, without a grid or the memory for them.
 bool PackWalkCells(const Labyrinth& labyrinth, WalkCells& cells);

@@ -73,6 +73,24 @@ TEST(Route, ShortestWalkToTheNearestGoal)
     }
 }
 
+// Grids past 4096 cells keep their goals in more than one word of words; walls and
+// goals strewn at random, the packed walk must still agree with the plain one.
+TEST(Route, PackedWalkAgreesOnLargeStrewnGrids)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    int found = 0;
+    for (int round = 0; round < 40; ++round) {
+        const size_t width = 61 + next() % 70, height = 67 + next() % 50;
+        std::vector<std::string> rows(height, std::string(width, '.'));
+        for (std::string& row : rows)
+            for (char& cell : row) cell = next() % 100 < 30 ? 'w' : next() % 1000 < 2 ? 'g' : '.';
+        rows[next() % height][next() % width] = 's';
+        found += RouteIn(rows).found;
+    }
+    EXPECT_GT(found, 5);   // enough of them reach a goal to test the steps
+}
+
 TEST(Route, StartsOutsideTheGridOrWithoutOneFindNothing)
 {
     TestGrid grid;
