@@ -54,6 +54,7 @@ void BenchMixer(bool quick, int rounds, const std::string& dataDir)
     const double spread = shares[shares.size() * 3 / 4] - shares[shares.size() / 4];
     std::printf("\n### Mixer: eight voices busy, mixed 10 ms at a time (lower is better)\n\n");
     std::printf("| sound | mixing time / real time | iqr | target |\n|---|---:|---:|---:|\n");
-    std::printf("| %u s, 8 voices | %.4f %% | %.4f %% | at most 1 %% |\n", seconds, median * 100, spread * 100);
+    std::printf("| mixer / real time, %u s, 8 voices | %.4f %% | %.4f %% | at most 1 %% |\n", seconds, median * 100,
+                spread * 100);
     FreeSoundSet(set);
 }

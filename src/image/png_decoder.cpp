@@ -724,7 +724,7 @@ public:
     }
 
 private:
-    static const uint32_t WHOLE_ROWS = 8;  // as RowBatches, for the eight-row Paeth wave
+    static constexpr uint32_t WHOLE_ROWS = 8;  // as RowBatches, for the eight-row Paeth wave
     const PngHeader& h_;
     const ImageSizes& s_;
     ImageRowSink& sink_;
