@@ -8,23 +8,6 @@
 // ---------------------------------------------------------------------------
 // Checksums
 
-uint32_t Crc32(const unsigned char* data, size_t size, uint32_t crc)
-{
-    static uint32_t table[256];
-    static bool tableReady = false;
-    if (!tableReady) {
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[n] = c;
-        }
-        tableReady = true;
-    }
-    crc = ~crc;
-    for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
-
 uint32_t Adler32(const unsigned char* data, size_t size, uint32_t adler)
 {
     const uint32_t MOD = 65521;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "image/png_text.h"   // Crc32
+
 // Pixels handed to the writers: rows top row first, `components` bytes per
 // pixel (1 grey, 2 grey + alpha, 3 RGB, 4 RGBA), rows packed without padding.
 struct RawImage {
@@ -19,7 +21,6 @@ enum DeflateMode {
     DEFLATE_FIXED_HUFFMAN  // repeated strings found and coded with the fixed codes
 };
 
-uint32_t Crc32(const unsigned char* data, size_t size, uint32_t crc = 0);
 uint32_t Adler32(const unsigned char* data, size_t size, uint32_t adler = 1);
 
 // One PNG chunk (length, type, body, CRC) at the end of `out`.

@@ -15,25 +15,6 @@ uint32_t ReadU32Be(const unsigned char* p)
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
-// The decoder checks no CRC; a chunk that tells a picture's meaning is small
-// and is believed only whole, so its own is checked.
-uint32_t Crc32(const unsigned char* data, size_t size)
-{
-    static uint32_t table[256];
-    static bool tableReady = false;
-    if (!tableReady) {
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[n] = c;
-        }
-        tableReady = true;
-    }
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t k = 0; k < size; ++k) crc = table[(crc ^ data[k]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
-
 // Well-formed UTF-8 with no NUL: shortest forms only, no surrogates, nothing past U+10FFFF.
 bool IsUtf8Text(const unsigned char* p, size_t size)
 {
@@ -141,6 +122,25 @@ PngText ReadTextChunk(const unsigned char* chunk, size_t available, size_t keywo
 }
 
 }  // namespace
+
+// The decoder checks no CRC; a chunk that tells a picture's meaning is small
+// and is believed only whole, so its own is checked.
+uint32_t Crc32(const unsigned char* data, size_t size, uint32_t crc)
+{
+    static uint32_t table[256];
+    static bool tableReady = false;
+    if (!tableReady) {
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[n] = c;
+        }
+        tableReady = true;
+    }
+    crc = ~crc;
+    for (size_t k = 0; k < size; ++k) crc = table[(crc ^ data[k]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
 
 PngText FindPngText(const unsigned char* data, size_t size, const char* keyword)
 {

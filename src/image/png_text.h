@@ -38,5 +38,9 @@ struct PngText {
 // chunk whose keyword is `keyword`. Nothing is allocated but the text itself.
 PngText FindPngText(const unsigned char* data, size_t size, const char* keyword);
 
+// The CRC-32 PNG chunks carry, of `size` bytes, going on from `crc` (that of the
+// bytes before them; 0 for none).
+uint32_t Crc32(const unsigned char* data, size_t size, uint32_t crc = 0);
+
 // "the CRC does not match the chunk"; "" for NONE and ABSENT.
 const char* PngTextProblemText(PngTextProblem problem);
