@@ -23,17 +23,32 @@ ROUNDS = 15
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 
 
+def parts_of(lines):
+    """The start_up line's parts (ms) and, as "exec", what came before the game
+    began to start: from exec to the first frame less the first_frame line's ms."""
+    parts = {}
+    for line in lines:
+        words = line.split()
+        if words and words[0] == "start_up":
+            parts = {key: float(value) for key, value in (word.split("=", 1) for word in words[1:])}
+        if words and words[0] == "first_frame":
+            parts["game"] = float(words[1].split("=", 1)[1])
+    return parts
+
+
 def game_start(exe, content, env):
-    """Seconds from exec to the game's first picture swapped."""
+    """Seconds from exec to the game's first picture swapped, and the parts of it."""
     fifo = os.path.join(content, "trace.fifo")
     started = time.perf_counter()
     game = subprocess.Popen([exe, "--trace", fifo], cwd=content, env=env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
+        lines = []
         with open(fifo, encoding="utf-8", errors="replace") as trace:
             for line in trace:
+                lines.append(line)
                 if line.startswith("first_frame"):
-                    return time.perf_counter() - started
+                    return time.perf_counter() - started, parts_of(lines)
         raise harness.E2EError("the game ended before its first menu")
     finally:
         game.send_signal(signal.SIGKILL)
@@ -52,6 +67,20 @@ def bare_start(exe, env):
     return elapsed
 
 
+PARTS = ("exec", "files", "list", "window", "font", "textures", "sounds", "frame")
+
+
+def print_parts(starts):
+    """The medians of the game's own parts of its start (ms)."""
+    parts = [p for _, p in starts if "game" in p]
+    if not parts:
+        return
+    for p, (seconds, _) in zip(parts, starts):
+        p["exec"] = 1000.0 * seconds - p["game"]
+    print("\nwhere the game's start goes, median ms: " + ", ".join(
+        "%s %.1f" % (name, statistics.median(p.get(name, 0.0) for p in parts)) for name in PARTS))
+
+
 def main():
     exe = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/src/quorvel")
     bare = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else "build/bench/bare_glx")
@@ -64,9 +93,9 @@ def main():
         env = dict(os.environ, DISPLAY=display.name)
         game_start(exe, content, env)   # the files in the page cache, as at any later start
         bare_start(bare, env)
-        games, bares = [], []
+        starts, bares = [], []
         for _ in range(ROUNDS):
-            games.append(game_start(exe, content, env))
+            starts.append(game_start(exe, content, env))
             bares.append(bare_start(bare, env))
     finally:
         display.stop()
@@ -75,11 +104,13 @@ def main():
     def ms(values):
         return 1000.0 * statistics.median(values)
 
+    games = [seconds for seconds, _ in starts]
     ratios = sorted(g / b for g, b in zip(games, bares))
     quartiles = statistics.quantiles(ratios, n=4)
     print("| what | baseline ms | ms | ratio | iqr |\n|---|---:|---:|---:|---:|")
     print("| start-up / bare window, native, median of %d turns | %.1f | %.1f | %.3f | %.3f |"
           % (ROUNDS, ms(bares), ms(games), statistics.median(ratios), quartiles[2] - quartiles[0]))
+    print_parts(starts)
 
 
 if __name__ == "__main__":

@@ -134,10 +134,35 @@ static uint32_t NowMs()
 static long long startedAt = 0;
 static bool firstFrameTold = false;
 
+// Where that wait goes, told just before it (the start-up benchmark prints
+// it): milliseconds of each part, in the order they run; "frame" is the loop
+// up to the first picture swapped, its drawing included.
+struct StartUpParts {
+    long long partStart = 0;
+    double files = 0, list = 0, window = 0, font = 0, textures = 0, sounds = 0, frame = 0;
+};
+static StartUpParts startUp;
+
+static void EndPart(double& part)
+{
+    const long long now = PlatformCounter();
+    const long long frequency = PlatformCounterFrequency();
+    if (frequency > 0) part += double(now - startUp.partStart) * 1000.0 / double(frequency);
+    startUp.partStart = now;
+}
+
+static void TraceStartUpParts()
+{
+    Trace("start_up files=%.1f list=%.1f window=%.1f font=%.1f textures=%.1f sounds=%.1f frame=%.1f", startUp.files,
+          startUp.list, startUp.window, startUp.font, startUp.textures, startUp.sounds, startUp.frame);
+}
+
 bool StartGame(const CommandLine& commandLine)
 {
     startedAt = PlatformCounter();
     firstFrameTold = false;
+    startUp = StartUpParts{};
+    startUp.partStart = startedAt;
     Settings& settings = game.settings;
     // The trace is named from where the player stands, before any move.
     char tracePath[SOURCE_PATH_SIZE];
@@ -158,7 +183,9 @@ bool StartGame(const CommandLine& commandLine)
     pacing.optionsAsRead = game.options;
     pacing.optionsApplied = game.options;
     SetViewShape(double(game.options.fieldOfView), game.options.keepAspect);
+    EndPart(startUp.files);
     FindLabyrinths(game.labyrinthList, settings.labyrinthsFolder);
+    EndPart(startUp.list);
     ForgetLabyrinthHashes(game.records);
     ReadRecords(game.records.file, game.records.table);
     char programFolder[FOLDER_PATH_SIZE];
@@ -168,14 +195,21 @@ bool StartGame(const CommandLine& commandLine)
     if (!ReadTextureList("Images.txt", imagesFolder)) AddDefaultTextureNames(imagesFolder);
     ClampSelectedLabyrinth(settings, game.labyrinthList.count);
     StartTickClockNow();
+    EndPart(startUp.files);
 
     SetClassName("Quorvel");
     if (!CreateGlWindow("Quorvel by Tavrin", settings.windowWidth, settings.windowHeight, 16, settings.fullscreen != 0))
         return false;
     if (settings.fullscreen) ResizeProjection(settings.windowWidth, settings.windowHeight);
     pacing.swapControl = SetSwapInterval(game.options.vsync ? 1 : 0);
+    EndPart(startUp.window);
+    FitTextHeight(TextPixelHeight(game.options.textSize, glWindow.projectionHeight));
+    EndPart(startUp.font);
+    UploadSceneTextures();
+    EndPart(startUp.textures);
     pacing.frameStart = PlatformCounter();
     StartSound(game.options, soundToFile ? soundPath : nullptr);
+    EndPart(startUp.sounds);
     if (outside) {
         StartOutsideLabyrinth(game, outside);
     } else if (ResumeUnfinishedRun(game)) {
@@ -284,6 +318,8 @@ static void DrawChangedFrame()
     SwapGlBuffers();
     if (!firstFrameTold) {
         firstFrameTold = true;
+        EndPart(startUp.frame);
+        TraceStartUpParts();
         const long long ticksPerMs = PlatformCounterFrequency() / 1000;
         TraceFirstFrame((PlatformCounter() - startedAt) / (ticksPerMs > 0 ? ticksPerMs : 1));
     }

@@ -217,6 +217,7 @@ TEST_F(Spine, TheTraceTellsTheStartEachTickAndTheScreens)
     while (std::getline(lines, line)) {
         const std::string event = line.substr(0, line.find(' '));
         if (event == "sound" || event == "audio") continue;   // no sounds here, and no device
+        if (event == "start_up") continue;                     // timings, told before the first frame
         if (event == "tick") {
             const unsigned n = unsigned(std::stoul(line.substr(line.find("n=") + 2)));
             EXPECT_EQ(n, lastTick + 1) << line;
