@@ -67,7 +67,7 @@ def bare_start(exe, env):
     return elapsed
 
 
-PARTS = ("exec", "files", "list", "window", "font", "textures", "sounds", "frame")
+PARTS = ("exec", "files", "list", "window", "font", "textures", "frame")
 
 
 def print_parts(starts):

@@ -136,10 +136,11 @@ static bool firstFrameTold = false;
 
 // Where that wait goes, told just before it (the start-up benchmark prints
 // it): milliseconds of each part, in the order they run; "frame" is the loop
-// up to the first picture swapped, its drawing included.
+// up to the first picture swapped, its drawing included, and "textures" is 0
+// unless that picture is of play.
 struct StartUpParts {
     long long partStart = 0;
-    double files = 0, list = 0, window = 0, font = 0, textures = 0, sounds = 0, frame = 0;
+    double files = 0, list = 0, window = 0, font = 0, textures = 0, frame = 0;
 };
 static StartUpParts startUp;
 
@@ -153,8 +154,27 @@ static void EndPart(double& part)
 
 static void TraceStartUpParts()
 {
-    Trace("start_up files=%.1f list=%.1f window=%.1f font=%.1f textures=%.1f sounds=%.1f frame=%.1f", startUp.files,
-          startUp.list, startUp.window, startUp.font, startUp.textures, startUp.sounds, startUp.frame);
+    Trace("start_up files=%.1f list=%.1f window=%.1f font=%.1f textures=%.1f frame=%.1f", startUp.files, startUp.list,
+          startUp.window, startUp.font, startUp.textures, startUp.frame);
+}
+
+// What the first picture does not need waits until it is swapped: the wall
+// pictures, unless it shows play, and the sounds, whose reading and device
+// would take the processor from the window's making on a thread of their own.
+struct Deferred {
+    bool texturesUploaded = false;
+    bool soundToFile = false;
+    char soundPath[SOURCE_PATH_SIZE] = "";
+};
+static Deferred deferred;
+
+static void UploadTexturesOnce()
+{
+    if (deferred.texturesUploaded) return;
+    deferred.texturesUploaded = true;
+    if (!firstFrameTold) EndPart(startUp.frame);
+    UploadSceneTextures();
+    if (!firstFrameTold) EndPart(startUp.textures);
 }
 
 bool StartGame(const CommandLine& commandLine)
@@ -163,14 +183,14 @@ bool StartGame(const CommandLine& commandLine)
     firstFrameTold = false;
     startUp = StartUpParts{};
     startUp.partStart = startedAt;
+    deferred = Deferred{};
     Settings& settings = game.settings;
     // The trace is named from where the player stands, before any move.
     char tracePath[SOURCE_PATH_SIZE];
     if (commandLine.traceFile && PlatformAbsolutePath(commandLine.traceFile, tracePath, sizeof tracePath))
         OpenTraceFile(tracePath);
-    char soundPath[SOURCE_PATH_SIZE];
-    const bool soundToFile = commandLine.audioOutFile &&
-                             PlatformAbsolutePath(commandLine.audioOutFile, soundPath, sizeof soundPath);
+    deferred.soundToFile = commandLine.audioOutFile &&
+                           PlatformAbsolutePath(commandLine.audioOutFile, deferred.soundPath, sizeof deferred.soundPath);
     char labyrinthFile[SOURCE_PATH_SIZE];
     const char* outside = MoveToTheDataFolder(folders, game, commandLine.labyrinthFile, labyrinthFile);
     TraceFolders(folders);
@@ -205,11 +225,7 @@ bool StartGame(const CommandLine& commandLine)
     EndPart(startUp.window);
     FitTextHeight(TextPixelHeight(game.options.textSize, glWindow.projectionHeight));
     EndPart(startUp.font);
-    UploadSceneTextures();
-    EndPart(startUp.textures);
     pacing.frameStart = PlatformCounter();
-    StartSound(game.options, soundToFile ? soundPath : nullptr);
-    EndPart(startUp.sounds);
     if (outside) {
         StartOutsideLabyrinth(game, outside);
     } else if (ResumeUnfinishedRun(game)) {
@@ -314,6 +330,7 @@ static void DrawChangedFrame()
         pacing.stillShown = true;
         pacing.stillKey = key;
     }
+    if (IsPlaying(game)) UploadTexturesOnce();
     DrawFrame(game);
     SwapGlBuffers();
     if (!firstFrameTold) {
@@ -322,6 +339,8 @@ static void DrawChangedFrame()
         TraceStartUpParts();
         const long long ticksPerMs = PlatformCounterFrequency() / 1000;
         TraceFirstFrame((PlatformCounter() - startedAt) / (ticksPerMs > 0 ? ticksPerMs : 1));
+        UploadTexturesOnce();
+        StartSound(game.options, deferred.soundToFile ? deferred.soundPath : nullptr);
     }
 }
 
@@ -351,6 +370,7 @@ bool RunFrame()
 
 void PaintFrame()
 {
+    if (IsPlaying(game)) UploadTexturesOnce();
     DrawFrame(game);
     SwapGlBuffers();
 }

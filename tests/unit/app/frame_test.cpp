@@ -94,6 +94,7 @@ TEST_F(Spine, WindowsFoldersFindTheirFilesAndAreWrittenBackAsTheyWere)
     EXPECT_STREQ(game.labyrinthList.paths[0], "Mazes/a.BMP");
     ASSERT_GE(glWindow.textureNameCount, 1u);
     EXPECT_STREQ(glWindow.textureNames[0], "Tex\\old\\Stone.png");   // kept as listed
+    RunFrame();   // the textures wait for the first picture
     EXPECT_FALSE(GlCallsStartingWith("gluBuild2DMipmaps").empty()) << "the texture was never read";
     StopGame();
     const std::string written = Read("Quorvel.ini");
