@@ -3,9 +3,13 @@
 Xvfb display: from exec to the game's first picture swapped (its trace's
 first_frame line; the trace is a FIFO read here),
 and from exec to the bare program's first swapped and finished frame. The game
-starts in a copy of the bundled folder, as a player's would.
+starts in a copy of the bundled folder, as a player's would. With --wine,
+quorvel.exe against the bare WGL program, both under Wine in one prefix whose
+wineserver stays up across the turns; Wine's trace file is polled.
+The medians of the parts of the game's start its trace tells follow the row.
 
-    bench/start_up.py [build/src/quorvel [build/bench/bare_glx]]
+    bench/start_up.py [build/src/quorvel [build-bench/bench/bare_glx]]
+    bench/start_up.py --wine [build-win/src/quorvel.exe [build-win-bench/bench/bare_wgl.exe]]
 """
 import os
 import shutil
@@ -55,14 +59,43 @@ def game_start(exe, content, env):
         game.wait()
 
 
-def bare_start(exe, env):
+def wine_game_start(exe, content, prefix):
+    """As game_start, for quorvel.exe under Wine: the trace is a file, read
+    every millisecond until its first_frame line is whole."""
+    trace = os.path.join(content, "trace.txt")
+    if os.path.exists(trace):
+        os.remove(trace)
+    runner = harness.WineRunner(prefix, exe)
+    started = time.perf_counter()
+    game = subprocess.Popen(runner.command() + ["--trace", runner.path(trace)], cwd=content, env=prefix.env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        deadline = started + 60
+        while time.perf_counter() < deadline:
+            try:
+                with open(trace, encoding="utf-8", errors="replace") as f:
+                    lines = f.read().split("\n")[:-1]   # not a line half written
+            except FileNotFoundError:
+                lines = []
+            if any(line.startswith("first_frame") for line in lines):
+                return time.perf_counter() - started, parts_of(lines)
+            if game.poll() is not None:
+                raise harness.E2EError("the game ended before its first menu")
+            time.sleep(0.001)
+        raise harness.E2EError("no first frame within 60 s")
+    finally:
+        game.send_signal(signal.SIGKILL)
+        game.wait()
+
+
+def bare_start(command, env):
     """Seconds from exec to the bare program's first frame."""
     started = time.perf_counter()
-    bare = subprocess.Popen([exe], env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    bare = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     line = bare.stdout.readline()
     elapsed = time.perf_counter() - started
     bare.wait()
-    if line.strip() != b"drawn":
+    if line.strip() != b"drawn":   # Wine's console may end it in CR LF
         raise harness.E2EError("the bare program drew nothing")
     return elapsed
 
@@ -82,22 +115,44 @@ def print_parts(starts):
 
 
 def main():
-    exe = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/src/quorvel")
-    bare = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else "build/bench/bare_glx")
+    args = sys.argv[1:]
+    wine = args[:1] == ["--wine"]
+    args = args[1:] if wine else args
+    defaults = (["build-win/src/quorvel.exe", "build-win-bench/bench/bare_wgl.exe"] if wine
+                else ["build/src/quorvel", "build-bench/bench/bare_glx"])
+    exe, bare = (os.path.abspath(path) for path in (args + defaults[len(args):])[:2])
     root = tempfile.mkdtemp(prefix="quorvel-start-up-")
     display = harness.VirtualDisplay()
+    prefix = server = None
     try:
         content = os.path.join(root, "game")
         shutil.copytree(os.path.join(SOURCE, "data"), content)
-        os.mkfifo(os.path.join(content, "trace.fifo"))
-        env = dict(os.environ, DISPLAY=display.name)
-        game_start(exe, content, env)   # the files in the page cache, as at any later start
-        bare_start(bare, env)
+        if wine:
+            prefix = harness.WinePrefix(display, os.path.join(root, "wine"))
+            prefix.stop()   # the server wineboot left, which would end on its own
+            # Up for the whole run, as on a desktop where Wine is already going:
+            # no turn pays for starting it.
+            server = subprocess.Popen([harness.WINESERVER, "-f", "-p"], env=prefix.env,
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            env = prefix.env
+            start = lambda: wine_game_start(exe, content, prefix)   # noqa: E731
+            bare_command = [harness.WINE, bare]
+        else:
+            os.mkfifo(os.path.join(content, "trace.fifo"))
+            env = dict(os.environ, DISPLAY=display.name)
+            start = lambda: game_start(exe, content, env)   # noqa: E731
+            bare_command = [bare]
+        start()   # the files in the page cache, as at any later start
+        bare_start(bare_command, env)
         starts, bares = [], []
         for _ in range(ROUNDS):
-            starts.append(game_start(exe, content, env))
-            bares.append(bare_start(bare, env))
+            starts.append(start())
+            bares.append(bare_start(bare_command, env))
     finally:
+        if prefix:
+            prefix.stop()
+        if server:
+            server.wait()
         display.stop()
         shutil.rmtree(root, ignore_errors=True)
 
@@ -108,8 +163,9 @@ def main():
     ratios = sorted(g / b for g, b in zip(games, bares))
     quartiles = statistics.quantiles(ratios, n=4)
     print("| what | baseline ms | ms | ratio | iqr |\n|---|---:|---:|---:|---:|")
-    print("| start-up / bare window, native, median of %d turns | %.1f | %.1f | %.3f | %.3f |"
-          % (ROUNDS, ms(bares), ms(games), statistics.median(ratios), quartiles[2] - quartiles[0]))
+    print("| start-up / bare window, %s, median of %d turns | %.1f | %.1f | %.3f | %.3f |"
+          % ("Windows under Wine" if wine else "native", ROUNDS, ms(bares), ms(games), statistics.median(ratios),
+             quartiles[2] - quartiles[0]))
     print_parts(starts)
 
 

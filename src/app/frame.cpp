@@ -370,6 +370,14 @@ bool RunFrame()
 
 void PaintFrame()
 {
+    // The window shown asks for its first picture before the loop draws one:
+    // that picture is the first, told after the screen it shows, and the
+    // loop draws it again only if something changes meanwhile.
+    if (!firstFrameTold) {
+        TraceEvents(game);
+        DrawChangedFrame();
+        return;
+    }
     if (IsPlaying(game)) UploadTexturesOnce();
     DrawFrame(game);
     SwapGlBuffers();
