@@ -8,8 +8,8 @@ quorvel.exe against the bare WGL program, both under Wine in one prefix whose
 wineserver stays up across the turns; Wine's trace file is polled.
 The medians of the parts of the game's start its trace tells follow the row.
 
-    bench/start_up.py [build/src/quorvel [build-bench/bench/bare_glx]]
-    bench/start_up.py --wine [build-win/src/quorvel.exe [build-win-bench/bench/bare_wgl.exe]]
+    bench/start_up.py [build/src/quorvel [build/bench/bare_glx]]
+    bench/start_up.py --wine [build-win/src/quorvel.exe [build-win/bench/bare_wgl.exe]]
 """
 import os
 import shutil
@@ -118,8 +118,8 @@ def main():
     args = sys.argv[1:]
     wine = args[:1] == ["--wine"]
     args = args[1:] if wine else args
-    defaults = (["build-win/src/quorvel.exe", "build-win-bench/bench/bare_wgl.exe"] if wine
-                else ["build/src/quorvel", "build-bench/bench/bare_glx"])
+    defaults = (["build-win/src/quorvel.exe", "build-win/bench/bare_wgl.exe"] if wine
+                else ["build/src/quorvel", "build/bench/bare_glx"])
     exe, bare = (os.path.abspath(path) for path in (args + defaults[len(args):])[:2])
     root = tempfile.mkdtemp(prefix="quorvel-start-up-")
     display = harness.VirtualDisplay()
