@@ -105,7 +105,7 @@ PARTS = ("exec", "files", "list", "window", "font", "textures", "frame")
 
 def print_parts(starts):
     """The medians of the game's own parts of its start (ms)."""
-    parts = [p for _, p in starts if "game" in p]
+    parts = [p for _, p in starts if "window" in p]   # a game whose trace tells no parts: none
     if not parts:
         return
     for p, (seconds, _) in zip(parts, starts):
