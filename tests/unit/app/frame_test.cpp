@@ -101,6 +101,33 @@ TEST_F(Spine, WindowsFoldersFindTheirFilesAndAreWrittenBackAsTheyWere)
     EXPECT_NE(written.find("\r\nImages = Tex\\\r\nLabyrinths = Mazes\\\r\n"), std::string::npos) << written;
 }
 
+// The wall pictures wait for the first picture, unless that picture is of
+// play: a labyrinth started from the command line is never drawn bare.
+TEST_F(Spine, TheWallPicturesComeBeforeAFirstPictureOfPlayAndAfterAFirstMenu)
+{
+    const std::string data = std::string(QUORVEL_SOURCE_DIR) + "/data/";
+    std::filesystem::copy_file(data + "Labyrinths/01-First-Steps.bmp", "x.bmp");
+    Write("Palette.txt", Read(data + "Palette.txt"));
+    std::filesystem::create_directories("Images");
+    std::filesystem::copy_file(data + "Images/Wall.png", "Images/Wall.png");
+    for (const bool play : {false, true}) {
+        StopGame();
+        ResetGame();
+        glWindow.textureNameCount = 0;
+        GlFakeReset();
+        CommandLine commandLine;
+        commandLine.labyrinthFile = play ? "x.bmp" : nullptr;
+        ASSERT_TRUE(StartGame(commandLine));
+        RunFrame();
+        const auto first = [](const std::string& prefix) {
+            return std::find_if(glCalls.begin(), glCalls.end(),
+                                [&](const std::string& call) { return call.rfind(prefix, 0) == 0; }) - glCalls.begin();
+        };
+        ASSERT_LT(first("gluBuild2DMipmaps"), std::ptrdiff_t(glCalls.size())) << "never uploaded, play " << play;
+        EXPECT_EQ(first("gluBuild2DMipmaps") < first("glClear("), play);
+    }
+}
+
 TEST_F(Spine, F12EndsTheLoopAfterADrawnFrameAndTheSettingsAreWritten)
 {
     ASSERT_TRUE(StartGame());
