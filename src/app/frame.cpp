@@ -134,18 +134,63 @@ static uint32_t NowMs()
 static long long startedAt = 0;
 static bool firstFrameTold = false;
 
+// Where that wait goes, told just before it (the start-up benchmark prints
+// it): milliseconds of each part, in the order they run; "frame" is the loop
+// up to the first picture swapped, its drawing included, and "textures" is 0
+// unless that picture is of play.
+struct StartUpParts {
+    long long partStart = 0;
+    double files = 0, list = 0, window = 0, font = 0, textures = 0, frame = 0;
+};
+static StartUpParts startUp;
+
+static void EndPart(double& part)
+{
+    const long long now = PlatformCounter();
+    const long long frequency = PlatformCounterFrequency();
+    if (frequency > 0) part += double(now - startUp.partStart) * 1000.0 / double(frequency);
+    startUp.partStart = now;
+}
+
+static void TraceStartUpParts()
+{
+    Trace("start_up files=%.1f list=%.1f window=%.1f font=%.1f textures=%.1f frame=%.1f", startUp.files, startUp.list,
+          startUp.window, startUp.font, startUp.textures, startUp.frame);
+}
+
+// What the first picture does not need waits until it is swapped: the wall
+// pictures, unless it shows play, and the sounds, whose reading and device
+// would take the processor from the window's making on a thread of their own.
+struct Deferred {
+    bool texturesUploaded = false;
+    bool soundToFile = false;
+    char soundPath[SOURCE_PATH_SIZE] = "";
+};
+static Deferred deferred;
+
+static void UploadTexturesOnce()
+{
+    if (deferred.texturesUploaded) return;
+    deferred.texturesUploaded = true;
+    if (!firstFrameTold) EndPart(startUp.frame);
+    UploadSceneTextures();
+    if (!firstFrameTold) EndPart(startUp.textures);
+}
+
 bool StartGame(const CommandLine& commandLine)
 {
     startedAt = PlatformCounter();
     firstFrameTold = false;
+    startUp = StartUpParts{};
+    startUp.partStart = startedAt;
+    deferred = Deferred{};
     Settings& settings = game.settings;
     // The trace is named from where the player stands, before any move.
     char tracePath[SOURCE_PATH_SIZE];
     if (commandLine.traceFile && PlatformAbsolutePath(commandLine.traceFile, tracePath, sizeof tracePath))
         OpenTraceFile(tracePath);
-    char soundPath[SOURCE_PATH_SIZE];
-    const bool soundToFile = commandLine.audioOutFile &&
-                             PlatformAbsolutePath(commandLine.audioOutFile, soundPath, sizeof soundPath);
+    deferred.soundToFile = commandLine.audioOutFile &&
+                           PlatformAbsolutePath(commandLine.audioOutFile, deferred.soundPath, sizeof deferred.soundPath);
     char labyrinthFile[SOURCE_PATH_SIZE];
     const char* outside = MoveToTheDataFolder(folders, game, commandLine.labyrinthFile, labyrinthFile);
     TraceFolders(folders);
@@ -158,7 +203,9 @@ bool StartGame(const CommandLine& commandLine)
     pacing.optionsAsRead = game.options;
     pacing.optionsApplied = game.options;
     SetViewShape(double(game.options.fieldOfView), game.options.keepAspect);
+    EndPart(startUp.files);
     FindLabyrinths(game.labyrinthList, settings.labyrinthsFolder);
+    EndPart(startUp.list);
     ForgetLabyrinthHashes(game.records);
     ReadRecords(game.records.file, game.records.table);
     char programFolder[FOLDER_PATH_SIZE];
@@ -168,14 +215,17 @@ bool StartGame(const CommandLine& commandLine)
     if (!ReadTextureList("Images.txt", imagesFolder)) AddDefaultTextureNames(imagesFolder);
     ClampSelectedLabyrinth(settings, game.labyrinthList.count);
     StartTickClockNow();
+    EndPart(startUp.files);
 
     SetClassName("Quorvel");
     if (!CreateGlWindow("Quorvel by Tavrin", settings.windowWidth, settings.windowHeight, 16, settings.fullscreen != 0))
         return false;
     if (settings.fullscreen) ResizeProjection(settings.windowWidth, settings.windowHeight);
     pacing.swapControl = SetSwapInterval(game.options.vsync ? 1 : 0);
+    EndPart(startUp.window);
+    FitTextHeight(TextPixelHeight(game.options.textSize, glWindow.projectionHeight));
+    EndPart(startUp.font);
     pacing.frameStart = PlatformCounter();
-    StartSound(game.options, soundToFile ? soundPath : nullptr);
     if (outside) {
         StartOutsideLabyrinth(game, outside);
     } else if (ResumeUnfinishedRun(game)) {
@@ -280,12 +330,17 @@ static void DrawChangedFrame()
         pacing.stillShown = true;
         pacing.stillKey = key;
     }
+    if (IsPlaying(game)) UploadTexturesOnce();
     DrawFrame(game);
     SwapGlBuffers();
     if (!firstFrameTold) {
         firstFrameTold = true;
+        EndPart(startUp.frame);
+        TraceStartUpParts();
         const long long ticksPerMs = PlatformCounterFrequency() / 1000;
         TraceFirstFrame((PlatformCounter() - startedAt) / (ticksPerMs > 0 ? ticksPerMs : 1));
+        UploadTexturesOnce();
+        StartSound(game.options, deferred.soundToFile ? deferred.soundPath : nullptr);
     }
 }
 
@@ -315,6 +370,15 @@ bool RunFrame()
 
 void PaintFrame()
 {
+    // The window shown asks for its first picture before the loop draws one:
+    // that picture is the first, told after the screen it shows, and the
+    // loop draws it again only if something changes meanwhile.
+    if (!firstFrameTold) {
+        TraceEvents(game);
+        DrawChangedFrame();
+        return;
+    }
+    if (IsPlaying(game)) UploadTexturesOnce();
     DrawFrame(game);
     SwapGlBuffers();
 }

@@ -28,6 +28,7 @@ const unsigned SOUND_PATH_SIZE = 1024;
 enum class Output { NONE, DEVICE, FILE };
 
 struct Spine {
+    bool asked = false;                   // by StartSound: a volume raised may open the device
     bool started = false;                 // the sounds and an output sought
     bool opening = false;                 // and not yet adopted
     Output output = Output::NONE;
@@ -163,6 +164,7 @@ bool OnMenuPage(const Game& game)
 void StartSound(const Options& options, const char* audioOutPath)
 {
     if (audioOutPath) std::snprintf(spine.filePath, sizeof spine.filePath, "%s", audioOutPath);
+    spine.asked = true;
     spine.mixer.volume = options.volume;
     Begin(options, false);
     if (!spine.started) Trace("audio device=none reason=the volume is 0");
@@ -204,8 +206,8 @@ void HandleFlowKeysAloud(Game& game)
     const bool enterDown = WentDown(game.keys, KEY_RETURN);
     const bool quitting = flow.quitRequested;
     HandleFlowKeys(game);
-    // A volume raised from 0 opens the device.
-    Begin(game.options, false);
+    // A volume raised from 0 opens the device, once the game has asked for sound at all.
+    if (spine.asked) Begin(game.options, false);
     if (!onPage) return;
     // Enter taken by the page, a value or a key changed, or "Exit Game".
     const bool chosen = (enterDown && !WentDown(game.keys, KEY_RETURN)) || !SameOptions(options, game.options) ||

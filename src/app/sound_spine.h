@@ -6,10 +6,10 @@
 
 #include "game/game_state.h"
 
-// After the options are read: the sounds and the device, or the file at
+// Once the first picture is up: the sounds and the device, or the file at
 // `audioOutPath` (absolute) instead, read and opened on a thread of their
 // own and heard from the frame that finds them ready. At Volume = 0 neither
-// happens until the volume is raised.
+// happens until the volume is raised; before this call, not even then.
 void StartSound(const Options& options, const char* audioOutPath);
 // Releases the device, completes the file and lets the sounds go.
 void StopSound();

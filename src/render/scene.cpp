@@ -25,7 +25,6 @@ static int appliedPlayLook = -1;
 
 void SetUpGlState()
 {
-    UploadTextures(true, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR);
     glEnable(GL_TEXTURE_2D);
     glShadeModel(GL_SMOOTH);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -58,8 +57,11 @@ void SetUpGlState()
     glEnable(GL_CULL_FACE);
     glEnable(GL_COLOR_MATERIAL);
     glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
+}
 
-    FitTextHeight(NORMAL_TEXT_HEIGHT);
+void UploadSceneTextures()
+{
+    UploadTextures(true, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR);
 }
 
 static void ApplyLook(bool playing)

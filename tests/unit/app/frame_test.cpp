@@ -94,10 +94,38 @@ TEST_F(Spine, WindowsFoldersFindTheirFilesAndAreWrittenBackAsTheyWere)
     EXPECT_STREQ(game.labyrinthList.paths[0], "Mazes/a.BMP");
     ASSERT_GE(glWindow.textureNameCount, 1u);
     EXPECT_STREQ(glWindow.textureNames[0], "Tex\\old\\Stone.png");   // kept as listed
+    RunFrame();   // the textures wait for the first picture
     EXPECT_FALSE(GlCallsStartingWith("gluBuild2DMipmaps").empty()) << "the texture was never read";
     StopGame();
     const std::string written = Read("Quorvel.ini");
     EXPECT_NE(written.find("\r\nImages = Tex\\\r\nLabyrinths = Mazes\\\r\n"), std::string::npos) << written;
+}
+
+// The wall pictures wait for the first picture, unless that picture is of
+// play: a labyrinth started from the command line is never drawn bare.
+TEST_F(Spine, TheWallPicturesComeBeforeAFirstPictureOfPlayAndAfterAFirstMenu)
+{
+    const std::string data = std::string(QUORVEL_SOURCE_DIR) + "/data/";
+    std::filesystem::copy_file(data + "Labyrinths/01-First-Steps.bmp", "x.bmp");
+    Write("Palette.txt", Read(data + "Palette.txt"));
+    std::filesystem::create_directories("Images");
+    std::filesystem::copy_file(data + "Images/Wall.png", "Images/Wall.png");
+    for (const bool play : {false, true}) {
+        StopGame();
+        ResetGame();
+        glWindow.textureNameCount = 0;
+        GlFakeReset();
+        CommandLine commandLine;
+        commandLine.labyrinthFile = play ? "x.bmp" : nullptr;
+        ASSERT_TRUE(StartGame(commandLine));
+        RunFrame();
+        const auto first = [](const std::string& prefix) {
+            return std::find_if(glCalls.begin(), glCalls.end(),
+                                [&](const std::string& call) { return call.rfind(prefix, 0) == 0; }) - glCalls.begin();
+        };
+        ASSERT_LT(first("gluBuild2DMipmaps"), std::ptrdiff_t(glCalls.size())) << "never uploaded, play " << play;
+        EXPECT_EQ(first("gluBuild2DMipmaps") < first("glClear("), play);
+    }
 }
 
 TEST_F(Spine, F12EndsTheLoopAfterADrawnFrameAndTheSettingsAreWritten)
@@ -217,6 +245,7 @@ TEST_F(Spine, TheTraceTellsTheStartEachTickAndTheScreens)
     while (std::getline(lines, line)) {
         const std::string event = line.substr(0, line.find(' '));
         if (event == "sound" || event == "audio") continue;   // no sounds here, and no device
+        if (event == "start_up") continue;                     // timings, told before the first frame
         if (event == "tick") {
             const unsigned n = unsigned(std::stoul(line.substr(line.find("n=") + 2)));
             EXPECT_EQ(n, lastTick + 1) << line;

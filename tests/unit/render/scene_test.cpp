@@ -170,12 +170,10 @@ TEST_F(Scene, SetsUpTheContextForTexturedLitFoggedWalls)
         {"glFogf(2915", "1"},
         {"glFogf(2916", "-1"},
         {"glColorMaterial(1028", "5634"},
-        {"glGenLists", "224"},
     };
     EXPECT_EQ(state.settings, expected);
     EXPECT_EQ(GlCallsStartingWith("glLightfv(16384,4608,0.2,0.2,0.2,1)").size(), 1u) << "ambient";
     EXPECT_EQ(GlCallsStartingWith("glLightfv(16384,4609,0.5,0.5,0.5,1)").size(), 1u) << "diffuse";
-    EXPECT_EQ(glWindow.fontCount, 1u);
 }
 
 TEST_F(Scene, FrameDrawsTheSceneOnlyWhilePlaying)
