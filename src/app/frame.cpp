@@ -6,6 +6,7 @@
 #include "app/folders.h"
 #include "app/pad_poll.h"
 #include "app/sound_spine.h"
+#include "app/start_up.h"
 #include "app/trace.h"
 #include "game/game_flow.h"
 #include "game/tick_pacing.h"
@@ -95,7 +96,7 @@ void NoteClientSize(int32_t width, int32_t height)
 // Time away from play is a pause: it ends in one tick, with no catch-up.
 void NoteWindowActive(bool active)
 {
-    if (active != pacing.windowActive) Trace("window active=%d", int(active));
+    if (active != pacing.windowActive) TraceWindowActive(active);
     pacing.windowActive = active;
     NoteSoundActive(active, game.options.soundInBackground);
     pacing.playFlowing = false;
@@ -129,68 +130,14 @@ static uint32_t NowMs()
     return uint32_t(PlatformCounter() / (ticksPerMs > 0 ? ticksPerMs : 1));
 }
 
-// From the start of StartGame to the first picture swapped, told once in the
-// trace: what a player waits for at every start.
-static long long startedAt = 0;
-static bool firstFrameTold = false;
-
-// Where that wait goes, told just before it (the start-up benchmark prints
-// it): milliseconds of each part, in the order they run; "frame" is the loop
-// up to the first picture swapped, its drawing included, and "textures" is 0
-// unless that picture is of play.
-struct StartUpParts {
-    long long partStart = 0;
-    double files = 0, list = 0, window = 0, font = 0, textures = 0, frame = 0;
-};
-static StartUpParts startUp;
-
-static void EndPart(double& part)
-{
-    const long long now = PlatformCounter();
-    const long long frequency = PlatformCounterFrequency();
-    if (frequency > 0) part += double(now - startUp.partStart) * 1000.0 / double(frequency);
-    startUp.partStart = now;
-}
-
-static void TraceStartUpParts()
-{
-    Trace("start_up files=%.1f list=%.1f window=%.1f font=%.1f textures=%.1f frame=%.1f", startUp.files, startUp.list,
-          startUp.window, startUp.font, startUp.textures, startUp.frame);
-}
-
-// What the first picture does not need waits until it is swapped: the wall
-// pictures, unless it shows play, and the sounds, whose reading and device
-// would take the processor from the window's making on a thread of their own.
-struct Deferred {
-    bool texturesUploaded = false;
-    bool soundToFile = false;
-    char soundPath[SOURCE_PATH_SIZE] = "";
-};
-static Deferred deferred;
-
-static void UploadTexturesOnce()
-{
-    if (deferred.texturesUploaded) return;
-    deferred.texturesUploaded = true;
-    if (!firstFrameTold) EndPart(startUp.frame);
-    UploadSceneTextures();
-    if (!firstFrameTold) EndPart(startUp.textures);
-}
-
 bool StartGame(const CommandLine& commandLine)
 {
-    startedAt = PlatformCounter();
-    firstFrameTold = false;
-    startUp = StartUpParts{};
-    startUp.partStart = startedAt;
-    deferred = Deferred{};
+    BeginStartUp(commandLine);
     Settings& settings = game.settings;
     // The trace is named from where the player stands, before any move.
     char tracePath[SOURCE_PATH_SIZE];
     if (commandLine.traceFile && PlatformAbsolutePath(commandLine.traceFile, tracePath, sizeof tracePath))
         OpenTraceFile(tracePath);
-    deferred.soundToFile = commandLine.audioOutFile &&
-                           PlatformAbsolutePath(commandLine.audioOutFile, deferred.soundPath, sizeof deferred.soundPath);
     char labyrinthFile[SOURCE_PATH_SIZE];
     const char* outside = MoveToTheDataFolder(folders, game, commandLine.labyrinthFile, labyrinthFile);
     TraceFolders(folders);
@@ -203,9 +150,9 @@ bool StartGame(const CommandLine& commandLine)
     pacing.optionsAsRead = game.options;
     pacing.optionsApplied = game.options;
     SetViewShape(double(game.options.fieldOfView), game.options.keepAspect);
-    EndPart(startUp.files);
+    EndStartUpPart(StartUpPart::FILES);
     FindLabyrinths(game.labyrinthList, settings.labyrinthsFolder);
-    EndPart(startUp.list);
+    EndStartUpPart(StartUpPart::LIST);
     ForgetLabyrinthHashes(game.records);
     ReadRecords(game.records.file, game.records.table);
     char programFolder[FOLDER_PATH_SIZE];
@@ -215,16 +162,16 @@ bool StartGame(const CommandLine& commandLine)
     if (!ReadTextureList("Images.txt", imagesFolder)) AddDefaultTextureNames(imagesFolder);
     ClampSelectedLabyrinth(settings, game.labyrinthList.count);
     StartTickClockNow();
-    EndPart(startUp.files);
+    EndStartUpPart(StartUpPart::FILES);
 
     SetClassName("Quorvel");
     if (!CreateGlWindow("Quorvel by Tavrin", settings.windowWidth, settings.windowHeight, 16, settings.fullscreen != 0))
         return false;
     if (settings.fullscreen) ResizeProjection(settings.windowWidth, settings.windowHeight);
     pacing.swapControl = SetSwapInterval(game.options.vsync ? 1 : 0);
-    EndPart(startUp.window);
+    EndStartUpPart(StartUpPart::WINDOW);
     FitTextHeight(TextPixelHeight(game.options.textSize, glWindow.projectionHeight));
-    EndPart(startUp.font);
+    EndStartUpPart(StartUpPart::FONT);
     pacing.frameStart = PlatformCounter();
     if (outside) {
         StartOutsideLabyrinth(game, outside);
@@ -330,18 +277,10 @@ static void DrawChangedFrame()
         pacing.stillShown = true;
         pacing.stillKey = key;
     }
-    if (IsPlaying(game)) UploadTexturesOnce();
+    ReadyForPicture(game);
     DrawFrame(game);
     SwapGlBuffers();
-    if (!firstFrameTold) {
-        firstFrameTold = true;
-        EndPart(startUp.frame);
-        TraceStartUpParts();
-        const long long ticksPerMs = PlatformCounterFrequency() / 1000;
-        TraceFirstFrame((PlatformCounter() - startedAt) / (ticksPerMs > 0 ? ticksPerMs : 1));
-        UploadTexturesOnce();
-        StartSound(game.options, deferred.soundToFile ? deferred.soundPath : nullptr);
-    }
+    NotePictureSwapped(game.options);
 }
 
 bool RunFrame()
@@ -373,12 +312,12 @@ void PaintFrame()
     // The window shown asks for its first picture before the loop draws one:
     // that picture is the first, told after the screen it shows, and the
     // loop draws it again only if something changes meanwhile.
-    if (!firstFrameTold) {
+    if (!FirstPictureShown()) {
         TraceEvents(game);
         DrawChangedFrame();
         return;
     }
-    if (IsPlaying(game)) UploadTexturesOnce();
+    ReadyForPicture(game);
     DrawFrame(game);
     SwapGlBuffers();
 }
@@ -394,7 +333,7 @@ static void KeepFilesAtTheEnd()
 
 void NoteSessionEnding()
 {
-    Trace("session ending");
+    TraceSessionEnding();
     KeepFilesAtTheEnd();
 }
 

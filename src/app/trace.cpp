@@ -63,6 +63,16 @@ void TraceFirstFrame(long long ms)
     Trace("first_frame ms=%lld", ms);
 }
 
+void TraceWindowActive(bool active)
+{
+    Trace("window active=%d", int(active));
+}
+
+void TraceSessionEnding()
+{
+    Trace("session ending");
+}
+
 void TraceTick(const Game& game)
 {
     const Player& player = game.player;

@@ -24,6 +24,9 @@ void TraceTick(const Game& game);
 void TraceResume(const Game& game);
 // The first picture swapped, this many milliseconds after the game began to start.
 void TraceFirstFrame(long long ms);
+// The window gaining or losing the focus, and the window system ending the session.
+void TraceWindowActive(bool active);
+void TraceSessionEnding();
 // what changed since the last call: a start (with its par, which is waited
 // for), a reload, a new screen (the solved screen with its time and best);
 void TraceEvents(Game& game);
