@@ -670,6 +670,14 @@ private:
     ImageRefusal refusal_ = ImageRefusal::NONE;
 };
 
+// How many rows of these pixels are rebuilt together (the Paeth rows of one-byte pixels
+// eight at a time, of two-byte pixels two), and so how many lines a batch takes from the
+// inflater's window at once.
+uint32_t RowsRebuiltTogether(const PngHeader& h)
+{
+    return h.samples == 1 ? 8 : h.samples == 2 ? 2 : 1;
+}
+
 // A reader of rows takes each row once, so rows that need no expansion are rebuilt
 // straight out of the inflater's window, where the matches still read them, into a batch
 // of their own: never into a buffer of the whole image, 48 MiB for a 4096 x 4096 RGB
@@ -678,8 +686,8 @@ private:
 class RowsFromWindow : public InflateWindowSink {
 public:
     RowsFromWindow(const PngHeader& h, const ImageSizes& s, ImageRowSink& sink)
-        : h_(h), s_(s), sink_(sink), lineBytes_(s.rowBytes + 1),
-          batchRows_(std::min<uint32_t>(h.height, WHOLE_ROWS))
+        : h_(h), s_(s), sink_(sink), lineBytes_(s.rowBytes + 1), together_(RowsRebuiltTogether(h)),
+          batchRows_(std::min<uint32_t>(h.height, together_))
     {
         rows_ = new (std::nothrow) unsigned char[2 * batchRows_ * s.stride + s.rowBytes];
         if (rows_) std::memset(rows_ + 2 * batchRows_ * s.stride, 0, s.rowBytes);  // the row above the first
@@ -691,7 +699,7 @@ public:
     bool Ready() const { return rows_ != nullptr; }
     ImageRefusal Refusal() const { return refusal_; }
 
-    // As RowBatches takes them: whole eights but for the last rows, and the rest passed
+    // As RowBatches takes them, whole batches but for the last rows, and the rest passed
     // over once a row is refused or the last is done.
     size_t Take(const unsigned char* data, size_t size) override
     {
@@ -699,7 +707,7 @@ public:
         const unsigned char* prev = prev_ ? prev_ : rows_ + 2 * batchRows_ * s_.stride;
         while (refusal_ == ImageRefusal::NONE && y_ < h_.height && size - used >= lineBytes_) {
             uint32_t count = uint32_t(std::min<size_t>({batchRows_, (size - used) / lineBytes_, h_.height - y_}));
-            if (count < h_.height - y_) count -= count % WHOLE_ROWS;
+            if (count < h_.height - y_) count -= count % together_;
             if (count == 0) break;
             unsigned char* batch = rows_ + (turn_ ? batchRows_ * s_.stride : 0);
             RowRun run = {const_cast<unsigned char*>(data + used), lineBytes_, batch, ptrdiff_t(s_.stride), count,
@@ -724,11 +732,11 @@ public:
     }
 
 private:
-    static constexpr uint32_t WHOLE_ROWS = 8;  // as RowBatches, for the eight-row Paeth wave
     const PngHeader& h_;
     const ImageSizes& s_;
     ImageRowSink& sink_;
     const size_t lineBytes_;
+    const uint32_t together_;
     const uint32_t batchRows_;
     unsigned char* rows_;
     const unsigned char* prev_ = nullptr;
@@ -767,7 +775,11 @@ ImageRefusal DecodeInSeparateBuffers(const PngHeader& h, const PngPalette& palet
 ImageRefusal DecodeRowsFromWindow(const PngHeader& h, const unsigned char* stream, uint32_t length,
                                   const ImageSizes& s, ImageRowSink& sink)
 {
-    const size_t windowSize = std::min<size_t>(s.filtered, INFLATE_WINDOW_MIN + 8 * (s.rowBytes + 1) + WINDOW_SPARE);
+    // Each refill moves the last 32 KiB (and the lines of a batch not yet whole) back to
+    // the window's front: room for several times that keeps the moves a small share.
+    const size_t spare = 8 * WINDOW_SPARE;
+    const size_t windowSize =
+        std::min<size_t>(s.filtered, INFLATE_WINDOW_MIN + RowsRebuiltTogether(h) * (s.rowBytes + 1) + spare);
     unsigned char* window = new (std::nothrow) unsigned char[windowSize];
     RowsFromWindow rows(h, s, sink);
     ImageRefusal refusal = ImageRefusal::OUT_OF_MEMORY;

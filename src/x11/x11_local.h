@@ -15,3 +15,9 @@ enum WindowEventResult {
 
 // Hands one event to the game, as the window procedure does on Windows.
 WindowEventResult HandleWindowEvent(XEvent& event);
+
+// The font's bold face nearest `pixels` (font_x11.cpp), and the lists from
+// `listBase` drawing each of its glyphs with ink, made all at once as
+// glXUseXFont would make them one by one; false where that cannot be.
+XFontStruct* LoadFont(Display* display, int pixels);
+bool DrawGlyphsAtOnce(Display* display, const XFontStruct* font, unsigned listBase);
