@@ -1,7 +1,7 @@
 // libFuzzer target for DecodePng: any input must fail cleanly or give a record whose
 // whole pixel buffer (stride x height) is there to read. The row-by-row decode of
 // the same bytes must agree with it: the same outcome (the same refusal) and the
-// same rows, each once, whether or not it may rearrange the file's bytes.
+// same rows, each once.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -37,13 +37,10 @@ struct RowCopies : ImageRowSink {
     }
 };
 
-// `data` may be rearranged, as the decode that reads a labyrinth is free to.
-void ExpectSameRows(const ImageData& image, ImageRefusal refusal, unsigned char* data, size_t size, bool within)
+void ExpectSameRows(const ImageData& image, ImageRefusal refusal, const unsigned char* data, size_t size)
 {
     RowCopies copies;
-    const ImageRefusal rows = within ? DecodePngRowsWithin(data, uint32_t(size), copies)
-                                     : DecodePngRows(data, uint32_t(size), copies);
-    if (rows != refusal) __builtin_trap();
+    if (DecodePngRows(data, uint32_t(size), copies) != refusal) __builtin_trap();
     if (refusal != ImageRefusal::NONE) return;
     if (copies.width != image.width || copies.height != image.height || copies.components != image.components)
         __builtin_trap();
@@ -74,18 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (size_t i = 0; i < bytes; i += 61) sum += image.pixels[i];
         sum += image.pixels[bytes - 1];
         (void)sum;
-        ExpectSameRows(image, refusal, copy, size, false);
-        ExpectSameRows(image, refusal, copy, size, true);
+        ExpectSameRows(image, refusal, copy, size);
         FreeImage(image);
     } else if (image.pixels) {
         __builtin_trap();
     } else {
-        ExpectSameRows(image, refusal, copy, size, false);
-        ExpectSameRows(image, refusal, copy, size, true);
+        ExpectSameRows(image, refusal, copy, size);
     }
-    // The header inspection quorvel-tool info uses walks the same bytes (before any
-    // were moved, as its caller holds them).
-    if (size) std::memcpy(copy, data, size);
+    // The header inspection quorvel-tool info uses walks the same bytes.
     ImageEncoding encoding;
     InspectImage(copy, size, encoding);
     delete[] copy;

@@ -13,16 +13,13 @@ static bool HasUsablePixels(const ImageData& image)
 
 // With a sink, the rows go there and `out` is not filled. Each reader checks its own
 // signature first and refuses foreign bytes untouched, so each is simply offered the file.
-// `writable` is `data` where the PNG reader may rearrange the file's bytes as it goes.
 static ImageRefusal DecodeImageTo(ImageData& out, ImageRowSink* sink, const unsigned char* data, size_t size,
-                                  const char** readerName, unsigned char* writable = nullptr)
+                                  const char** readerName)
 {
     if (size > MAX_IMAGE_FILE_BYTES) return ImageRefusal::TOO_LARGE;
     ImageData read = {};
     const char* reader = "PNG";
-    ImageRefusal refusal = !sink      ? DecodePng(read, data, uint32_t(size))
-                           : writable ? DecodePngRowsWithin(writable, uint32_t(size), *sink)
-                                      : DecodePngRows(data, uint32_t(size), *sink);
+    ImageRefusal refusal = sink ? DecodePngRows(data, uint32_t(size), *sink) : DecodePng(read, data, uint32_t(size));
     if (refusal == ImageRefusal::PNG_NO_SIGNATURE) {
         reader = "BMP";
         refusal = sink ? DecodeBmpRows(data, size, *sink) : DecodeBmp(read, data, size);
@@ -48,7 +45,7 @@ static ImageRefusal ReadImageTo(ImageData& out, ImageRowSink* sink, const char* 
     size_t size = 0;
     if (!ReadImageFile(path, MAX_IMAGE_FILE_BYTES, data, size)) return ImageRefusal::CANNOT_OPEN;
     if (pictureHash) *pictureHash = FinishPictureHash(HashMoreBytes(PICTURE_HASH_START, data, size));
-    const ImageRefusal refusal = DecodeImageTo(out, sink, data, size, readerName, data);
+    const ImageRefusal refusal = DecodeImageTo(out, sink, data, size, readerName);
     delete[] data;
     return refusal;
 }

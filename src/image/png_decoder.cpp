@@ -820,7 +820,6 @@ struct ChunkWalk {
     const unsigned char* data;
     uint32_t size;
     uint64_t pos;
-    unsigned char* writable;   // `data` again where the walk may rearrange it, or null
 };
 
 // The chunk at the walk's position, or false when its header or data runs past the end.
@@ -832,10 +831,7 @@ bool ChunkAt(const ChunkWalk& w, uint64_t pos, uint32_t& length)
 }
 
 // The IDAT chunks that follow one another form one zlib stream; a lone chunk is used
-// in place, several are joined into `joined`, or where the walk may rearrange the
-// file's bytes, moved together over the chunk headers between them: a file held to be
-// decoded once need not be held twice. Each chunk's length is read before the bytes
-// moved in front of it can reach its header, and nothing past the run moves.
+// in place, several are joined into `joined`.
 ImageRefusal GatherStream(const ChunkWalk& w, uint64_t& pos, unsigned char*& joined, const unsigned char*& stream,
                           uint32_t& total)
 {
@@ -850,14 +846,7 @@ ImageRefusal GatherStream(const ChunkWalk& w, uint64_t& pos, unsigned char*& joi
     if (sum > 0xFFFFFFFFu) return ImageRefusal::PNG_CHUNK_CUT;  // more than a 32-bit file holds
     total = uint32_t(sum);
     stream = w.data + pos + 8;
-    if (count > 1 && w.writable) {
-        unsigned char* to = w.writable + pos + 8;
-        for (uint64_t p = pos; p < end; p += 12 + uint64_t(length)) {
-            ChunkAt(w, p, length);
-            std::memmove(to, w.writable + p + 8, length);
-            to += length;
-        }
-    } else if (count > 1) {
+    if (count > 1) {
         joined = new (std::nothrow) unsigned char[sum ? size_t(sum) : 1];
         if (!joined) return ImageRefusal::OUT_OF_MEMORY;
         size_t at = 0;
@@ -937,8 +926,7 @@ bool HasSignature(const unsigned char* data, size_t size)
 }
 
 // With a sink the rows go there and `out` gets the header's fields only.
-ImageRefusal WalkPng(ImageData& out, const unsigned char* data, uint32_t size, ImageRowSink* sink, WalkState& st,
-                     unsigned char* writable = nullptr)
+ImageRefusal WalkPng(ImageData& out, const unsigned char* data, uint32_t size, ImageRowSink* sink, WalkState& st)
 {
     if (!HasSignature(data, size)) return ImageRefusal::PNG_NO_SIGNATURE;
     // The sides are judged before anything else, where IHDR keeps them, so that a file
@@ -948,7 +936,7 @@ ImageRefusal WalkPng(ImageData& out, const unsigned char* data, uint32_t size, I
         const PngIhdr front = FieldsAtFront(data, size);
         if (SidesBeyondLimit(front.width, front.height)) return ImageRefusal::TOO_LARGE;
     }
-    ChunkWalk w = {data, size, 8, writable};
+    ChunkWalk w = {data, size, 8};
     st.sink = sink;
     ImageRefusal refusal = ImageRefusal::NONE;
     bool end = false;
@@ -996,13 +984,6 @@ ImageRefusal DecodePngRows(const unsigned char* data, uint32_t size, ImageRowSin
     ImageData header = {};
     WalkState st = {};
     return WalkPng(header, data, size, &sink, st);
-}
-
-ImageRefusal DecodePngRowsWithin(unsigned char* data, uint32_t size, ImageRowSink& sink)
-{
-    ImageData header = {};
-    WalkState st = {};
-    return WalkPng(header, data, size, &sink, st, data);
 }
 
 ImageRefusal DecodePng(ImageData& out, const unsigned char* data, uint32_t size)

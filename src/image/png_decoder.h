@@ -39,8 +39,5 @@ ImageRefusal DecodePng(ImageData& out, const unsigned char* data, uint32_t size)
 // The same decode, each row handed to `sink` as soon as it is rebuilt, top row
 // first, rather than gathered into an image.
 ImageRefusal DecodePngRows(const unsigned char* data, uint32_t size, ImageRowSink& sink);
-// The same, free to rearrange `data` meanwhile: the IDAT chunks' bytes are moved
-// together where they lie rather than copied out.
-ImageRefusal DecodePngRowsWithin(unsigned char* data, uint32_t size, ImageRowSink& sink);
 
 unsigned char PaethPredictor(unsigned char left, unsigned char up, unsigned char upLeft);

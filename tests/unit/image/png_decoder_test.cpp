@@ -106,18 +106,11 @@ struct RowRecorder : ImageRowSink {
     }
 };
 
-// Rows from the file as given, and from a file the decoder may rearrange (as the game
-// reads a labyrinth): the two must agree on the refusal and on every row.
 ImageRefusal DecodeRows(const Bytes& file, RowRecorder& recorder)
 {
     unsigned char* copy = new unsigned char[file.size() ? file.size() : 1];
     if (!file.empty()) std::memcpy(copy, file.data(), file.size());
     ImageRefusal refusal = DecodePngRows(copy, uint32_t(file.size()), recorder);
-    RowRecorder within;
-    within.refuse = recorder.refuse;
-    EXPECT_EQ(DecodePngRowsWithin(copy, uint32_t(file.size()), within), refusal);
-    EXPECT_EQ(within.rows, recorder.rows);
-    EXPECT_EQ(within.order, recorder.order);
     delete[] copy;
     return refusal;
 }
