@@ -610,6 +610,15 @@ ImageRefusal DecodeInPixelBuffer(const PngHeader& h, const unsigned char* stream
     return ImageRefusal::NONE;
 }
 
+// How many whole lines of the `available` bytes a batch takes: at most `batchRows`, and
+// a multiple of `together` but for the image's last `left` rows; 0 to wait for more.
+uint32_t LinesToTake(size_t available, size_t lineBytes, uint32_t batchRows, uint32_t left, uint32_t together)
+{
+    uint32_t count = uint32_t(std::min<size_t>({batchRows, available / lineBytes, left}));
+    if (count < left) count -= count % together;
+    return count;
+}
+
 // The filtered rows pass through the inflater's window rather than a buffer of the
 // whole image (16 MiB for a 4096 x 4096 palette image, while a reader of rows needs a
 // few lines at a time). The inflater's matches still read them there, so each batch of
@@ -639,8 +648,7 @@ public:
     {
         size_t used = 0;
         while (refusal_ == ImageRefusal::NONE && y_ < h_.height && size - used >= lineBytes_) {
-            uint32_t count = uint32_t(std::min<size_t>({batchRows_, (size - used) / lineBytes_, h_.height - y_}));
-            if (count < h_.height - y_) count -= count % WHOLE_ROWS;
+            const uint32_t count = LinesToTake(size - used, lineBytes_, batchRows_, h_.height - y_, WHOLE_ROWS);
             if (count == 0) break;
             std::memcpy(lines_ + lineBytes_, data + used, count * lineBytes_);
             PngHeader batch = h_;
@@ -657,7 +665,7 @@ private:
     static const size_t BATCH_BYTES = 32768;
     // Paeth rows of one-byte pixels are rebuilt eight at a time, a pair or one at a time
     // only where fewer are left, so batches hold whole eights.
-    static const size_t WHOLE_ROWS = 8;
+    static const uint32_t WHOLE_ROWS = 8;
     const PngHeader& h_;
     const PngPalette& palette_;
     const ImageSizes& s_;
@@ -706,8 +714,7 @@ public:
         size_t used = 0;
         const unsigned char* prev = prev_ ? prev_ : rows_ + 2 * batchRows_ * s_.stride;
         while (refusal_ == ImageRefusal::NONE && y_ < h_.height && size - used >= lineBytes_) {
-            uint32_t count = uint32_t(std::min<size_t>({batchRows_, (size - used) / lineBytes_, h_.height - y_}));
-            if (count < h_.height - y_) count -= count % together_;
+            const uint32_t count = LinesToTake(size - used, lineBytes_, batchRows_, h_.height - y_, together_);
             if (count == 0) break;
             unsigned char* batch = rows_ + (turn_ ? batchRows_ * s_.stride : 0);
             RowRun run = {const_cast<unsigned char*>(data + used), lineBytes_, batch, ptrdiff_t(s_.stride), count,
@@ -749,22 +756,34 @@ private:
 // lines the batches leave), so that it hands over about this much at a time.
 const size_t WINDOW_SPARE = 65536;
 
+// The stream through a window of `windowSize` bytes into `rows`: a stream that makes fewer
+// bytes than the rows need is cut short, and a row the sink refused is the refusal.
+template <class Rows>
+ImageRefusal InflateThrough(const unsigned char* stream, uint32_t length, const ImageSizes& s, size_t windowSize,
+                            Rows& rows)
+{
+    windowSize = std::min<size_t>(s.filtered, windowSize);
+    unsigned char* window = new (std::nothrow) unsigned char[windowSize];
+    ImageRefusal refusal = ImageRefusal::OUT_OF_MEMORY;
+    if (window && rows.Ready()) {
+        uint32_t written = 0;
+        refusal = InflateZlibStreamThrough(stream, length, window, windowSize, s.filtered, rows, written);
+        if (refusal == ImageRefusal::NONE && written != s.filtered) refusal = ImageRefusal::PNG_ROWS_CUT;
+        if (refusal == ImageRefusal::NONE) refusal = rows.Refusal();
+    }
+    delete[] window;
+    return refusal;
+}
+
 ImageRefusal DecodeInSeparateBuffers(const PngHeader& h, const PngPalette& palette, const unsigned char* stream,
                                      uint32_t length, const ImageSizes& s, unsigned char*& pixels,
                                      ImageRowSink* sink)
 {
-    const size_t windowSize = std::min<size_t>(s.filtered, INFLATE_WINDOW_MIN + 7 * (s.rowBytes + 1) + WINDOW_SPARE);
-    unsigned char* window = new (std::nothrow) unsigned char[windowSize];
     pixels = AllocatePixels(sink ? s.stride : s.pixelBytes);
     RowBatches batches(h, palette, s, pixels, sink);
     ImageRefusal refusal = ImageRefusal::OUT_OF_MEMORY;
-    if (window && pixels && batches.Ready()) {
-        uint32_t written = 0;
-        refusal = InflateZlibStreamThrough(stream, length, window, windowSize, s.filtered, batches, written);
-        if (refusal == ImageRefusal::NONE && written != s.filtered) refusal = ImageRefusal::PNG_ROWS_CUT;
-        if (refusal == ImageRefusal::NONE) refusal = batches.Refusal();
-    }
-    delete[] window;
+    if (pixels)
+        refusal = InflateThrough(stream, length, s, INFLATE_WINDOW_MIN + 7 * (s.rowBytes + 1) + WINDOW_SPARE, batches);
     if (refusal != ImageRefusal::NONE || sink) {
         delete[] pixels;
         pixels = nullptr;
@@ -777,20 +796,9 @@ ImageRefusal DecodeRowsFromWindow(const PngHeader& h, const unsigned char* strea
 {
     // Each refill moves the last 32 KiB (and the lines of a batch not yet whole) back to
     // the window's front: room for several times that keeps the moves a small share.
-    const size_t spare = 8 * WINDOW_SPARE;
-    const size_t windowSize =
-        std::min<size_t>(s.filtered, INFLATE_WINDOW_MIN + RowsRebuiltTogether(h) * (s.rowBytes + 1) + spare);
-    unsigned char* window = new (std::nothrow) unsigned char[windowSize];
     RowsFromWindow rows(h, s, sink);
-    ImageRefusal refusal = ImageRefusal::OUT_OF_MEMORY;
-    if (window && rows.Ready()) {
-        uint32_t written = 0;
-        refusal = InflateZlibStreamThrough(stream, length, window, windowSize, s.filtered, rows, written);
-        if (refusal == ImageRefusal::NONE && written != s.filtered) refusal = ImageRefusal::PNG_ROWS_CUT;
-        if (refusal == ImageRefusal::NONE) refusal = rows.Refusal();
-    }
-    delete[] window;
-    return refusal;
+    return InflateThrough(stream, length, s, INFLATE_WINDOW_MIN + RowsRebuiltTogether(h) * (s.rowBytes + 1) +
+                                                 8 * WINDOW_SPARE, rows);
 }
 
 // With a sink the rows go there and `image` only notes that an image was decoded.
