@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "labyrinth/text_lines.h"
@@ -556,6 +559,44 @@ static LabyrinthRefusal ConvertPicture(const unsigned char* data, size_t size, u
     return {};
 }
 
+// A large picture's hash costs more than its decode (each byte's step waits on
+// the one before), so it is taken on a thread of its own while the picture is
+// decoded. A small one, or one where no thread can be had, is hashed here after.
+const size_t HASH_ON_THREAD_BYTES = 1u << 20;
+
+class PictureHashing {
+public:
+    PictureHashing(const unsigned char* data, size_t size) : data_(data), size_(size)
+    {
+        if (!data_ || size_ < HASH_ON_THREAD_BYTES) return;
+        try {
+            thread_ = std::thread([this] { hash_ = HashMoreBytes(PICTURE_HASH_START, data_, size_); });
+        } catch (const std::system_error&) {
+        }
+    }
+    ~PictureHashing()
+    {
+        if (thread_.joinable()) thread_.join();
+    }
+    PictureHashing(const PictureHashing&) = delete;
+    PictureHashing& operator=(const PictureHashing&) = delete;
+
+    uint64_t Finish()
+    {
+        if (thread_.joinable())
+            thread_.join();
+        else
+            hash_ = HashMoreBytes(PICTURE_HASH_START, data_, size_);
+        return FinishPictureHash(hash_);
+    }
+
+private:
+    const unsigned char* data_;
+    size_t size_;
+    uint64_t hash_ = PICTURE_HASH_START;
+    std::thread thread_;
+};
+
 LabyrinthRefusal ReadLabyrinth(const char* imagePath, const char* palettePath, Labyrinth& candidate)
 {
     // Rows beyond those the palette and the image fill are never looked at:
@@ -569,6 +610,8 @@ LabyrinthRefusal ReadLabyrinth(const char* imagePath, const char* palettePath, L
     unsigned char* data = nullptr;
     size_t size = 0;
     const bool opened = imagePath && ReadImageFile(imagePath, MAX_IMAGE_FILE_BYTES, data, size);
+    const std::unique_ptr<unsigned char[]> bytes(data);
+    PictureHashing hashing(data, size);   // after `bytes`, so its thread ends before they go
     if (opened) ReadLabyrinthMeta(data, size, candidate.meta, candidate.palette);
     unsigned rowCount = candidate.meta.paletteRows;
     LabyrinthRefusal refusal;
@@ -581,10 +624,9 @@ LabyrinthRefusal ReadLabyrinth(const char* imagePath, const char* palettePath, L
     else
         refusal = ConvertPicture(data, size, rowCount, candidate);
     if (!Refused(refusal)) {
-        candidate.pictureHash = FinishPictureHash(HashMoreBytes(PICTURE_HASH_START, data, size));
+        candidate.pictureHash = hashing.Finish();
         candidate.listedRows = rowCount;
     }
-    delete[] data;
     return refusal;
 }
 

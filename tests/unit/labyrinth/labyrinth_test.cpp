@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "image/image_reader.h"
 #include "labyrinth/labyrinth.h"
 #include "support/temp_folder.h"
 #include "png_writer.h"
@@ -442,6 +443,41 @@ TEST_F(LabyrinthTest, AnotherSizeReplacesWidthHeightAndCells)
     EXPECT_EQ(current.grid.width, 1);
     EXPECT_EQ(current.grid.height, 3);
     EXPECT_EQ(GridRows(), (std::vector<std::vector<int>>{{1}, {0}, {2}}));
+}
+
+// Records and replays are keyed by this hash, so it must stay 64-bit FNV-1a of
+// the whole file, whether the picture is small enough to hash after its decode
+// or large enough to be hashed beside it.
+TEST_F(LabyrinthTest, ThePictureHashIsFnv1aOfTheWholeFileHoweverLarge)
+{
+    const unsigned char a = 'a';
+    EXPECT_EQ(HashMoreBytes(PICTURE_HASH_START, &a, 1), 0xaf63dc4c8601ec8cull);
+
+    Picture large(600, std::string(640, '.'));
+    large[1][1] = 'S';
+    large[598][638] = 'G';
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> bytes;
+    };
+    const Case cases[] = {
+        {"small BMP", Bmp24Of(MAZE, MAZE_COLOURS)},
+        {"small PNG", PngOf(MAZE, MAZE_COLOURS)},
+        {"BMP over a MiB", Bmp24Of(large, MAZE_COLOURS)},
+        {"PNG of a large picture", PngOf(large, MAZE_COLOURS)},
+    };
+    WriteBytes(folder.File("Palette.txt"), MAZE_PALETTE);
+    for (const Case& c : cases) {
+        const std::string path = folder.File("hashed.img");
+        WriteBytes(path, c.bytes);
+        uint64_t expected = 14695981039346656037ull;
+        for (unsigned char byte : c.bytes) expected = (expected ^ byte) * 1099511628211ull;
+        ASSERT_TRUE(LoadLabyrinth(current, path.c_str(), folder.File("Palette.txt").c_str())) << c.what;
+        EXPECT_EQ(current.pictureHash, expected) << c.what;
+        // A refused load still waits for its hash before the bytes go (ASan).
+        EXPECT_FALSE(LoadLabyrinth(current, path.c_str(), folder.File("Nowhere.txt").c_str())) << c.what;
+        EXPECT_EQ(current.pictureHash, expected) << c.what;
+    }
 }
 
 namespace {
