@@ -124,21 +124,39 @@ struct Worst {
     }
 };
 
+#ifdef __linux__
+static cpu_set_t everyCpu;   // what the process was given
+static cpu_set_t oneCpu;
+static bool pinned = false;
+#endif
+
 // Pins the process to the processor it runs on, where the system lets it: moving
 // between cores mid-measurement costs cold caches on whichever side moved.
 static void PinToOneCpu()
 {
 #ifdef __linux__
-    int cpu = sched_getcpu();
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (cpu >= 0) CPU_SET(cpu, &set);
-    if (cpu >= 0 && sched_setaffinity(0, sizeof set, &set) == 0) {
+    const int cpu = sched_getcpu();
+    CPU_ZERO(&oneCpu);
+    if (cpu >= 0) CPU_SET(cpu, &oneCpu);
+    if (cpu >= 0 && sched_getaffinity(0, sizeof everyCpu, &everyCpu) == 0 &&
+        sched_setaffinity(0, sizeof oneCpu, &oneCpu) == 0) {
+        pinned = true;
         std::printf("pinned to CPU %d\n", cpu);
         return;
     }
 #endif
     std::printf("not pinned to one CPU\n");
+}
+
+// The labyrinth load hashes a large picture on a thread of its own, as it does on
+// a player's machine; pinned, that thread would only take turns with the decode.
+static void UseEveryCpu(bool every)
+{
+#ifdef __linux__
+    if (pinned) sched_setaffinity(0, sizeof(cpu_set_t), every ? &everyCpu : &oneCpu);
+#else
+    (void)every;
+#endif
 }
 
 // Each round allocates its output afresh, tens of MiB for the large images. Left to itself
@@ -393,22 +411,28 @@ static void BenchLabyrinth(bool quick)
     };
     const Kind kinds[] = {{"RGB PNG", "maze.png", MakeMazePng(size, size, 5), LoadPng},
                           {"24-bit BMP", "maze.bmp", MakeMazeBmp(size, size, 5), LoadBmp}};
-    for (const Kind& kind : kinds) {
-        std::string image = (folder / kind.file).string();
-        WriteWholeFile(image, kind.bytes);
-        Labyrinth labyrinth;
-        if (!LoadLabyrinth(labyrinth, image.c_str(), palettePath.c_str())) Disagree("the benchmark labyrinth did not load");
-        Comparison c = Compare(
-            [&] {
-                ImageData decoded = {};
-                kind.decode(decoded, image.c_str());
-                FreeImage(decoded);
-            },
-            {[&] { LoadLabyrinth(labyrinth, image.c_str(), palettePath.c_str()); }});
-        ReleaseLabyrinth(labyrinth);
-        std::printf("| %dx%d %s | %.2f | %.2f | %.3f | %.3f |\n", size, size, kind.name, c.ours * 1e3, c.peers[0] * 1e3,
-                    c.ratios[0], c.spreads[0]);
+    for (const bool every : {true, false}) {
+        UseEveryCpu(every);
+        for (const Kind& kind : kinds) {
+            std::string image = (folder / kind.file).string();
+            WriteWholeFile(image, kind.bytes);
+            Labyrinth labyrinth;
+            if (!LoadLabyrinth(labyrinth, image.c_str(), palettePath.c_str()))
+                Disagree("the benchmark labyrinth did not load");
+            Comparison c = Compare(
+                [&] {
+                    ImageData decoded = {};
+                    kind.decode(decoded, image.c_str());
+                    FreeImage(decoded);
+                },
+                {[&] { LoadLabyrinth(labyrinth, image.c_str(), palettePath.c_str()); }});
+            ReleaseLabyrinth(labyrinth);
+            std::printf("| %dx%d %s, %s | %.2f | %.2f | %.3f | %.3f |\n", size, size, kind.name,
+                        every ? "every processor" : "one processor", c.ours * 1e3, c.peers[0] * 1e3, c.ratios[0],
+                        c.spreads[0]);
+        }
     }
+    UseEveryCpu(false);
     fs::remove_all(folder);
 }
 
