@@ -26,8 +26,8 @@ int VerifyReplayFile(const CommandLine& commandLine, std::FILE* out);
 
 // One frame: this frame's keys, the ticks due while playing, the flow keys,
 // drawing and the buffer swap (on a still screen only when its picture
-// changed), and the rest of the frame slept out (see the frame limit in
-// frame.cpp). True when the loop is to end.
+// changed), and the rest of the frame slept out (see the frame limits in
+// frame_clock.cpp). True when the loop is to end.
 bool RunFrame();
 
 // A frame drawn again for the window system (a paint or expose event): no

@@ -95,6 +95,11 @@ void SleepOutFrame(const Game& game)
 
 uint32_t NowMs()
 {
+    return uint32_t(CounterMs(PlatformCounter()));
+}
+
+long long CounterMs(long long span)
+{
     const long long ticksPerMs = PlatformCounterFrequency() / 1000;
-    return uint32_t(PlatformCounter() / (ticksPerMs > 0 ? ticksPerMs : 1));
+    return span / (ticksPerMs > 0 ? ticksPerMs : 1);
 }

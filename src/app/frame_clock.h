@@ -24,3 +24,5 @@ void RunDueTicks(Game& game);
 void SleepOutFrame(const Game& game);
 // Milliseconds of the counter, wrapping after 49 days (the watch allows for it).
 uint32_t NowMs();
+// Whole milliseconds in a span of the counter.
+long long CounterMs(long long span);

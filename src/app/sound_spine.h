@@ -1,6 +1,6 @@
 // The game's sound, from start-up to shutdown: the sound files, the device
 // (or --audio-out's file), the cues of each tick and of the menus, and the
-// mix of each frame. frame.cpp calls it at a few places; the pump calls it
+// mix of each frame. The frame calls it at a few places; the pump calls it
 // while the window is in the background.
 #pragma once
 

@@ -1,5 +1,6 @@
 #include "app/start_up.h"
 
+#include "app/frame_clock.h"
 #include "app/sound_spine.h"
 #include "app/trace.h"
 #include "game/game_flow.h"
@@ -65,8 +66,7 @@ void NotePictureSwapped(const Options& options)
     const double* part = startUp.parts;
     Trace("start_up files=%.1f list=%.1f window=%.1f font=%.1f textures=%.1f frame=%.1f", part[0], part[1], part[2],
           part[3], part[4], part[5]);
-    const long long ticksPerMs = PlatformCounterFrequency() / 1000;
-    TraceFirstFrame((PlatformCounter() - startUp.startedAt) / (ticksPerMs > 0 ? ticksPerMs : 1));
+    TraceFirstFrame(CounterMs(PlatformCounter() - startUp.startedAt));
     UploadTexturesOnce();
     StartSound(options, startUp.soundToFile ? startUp.soundPath : nullptr);
 }

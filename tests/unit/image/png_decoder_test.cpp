@@ -106,6 +106,7 @@ struct RowRecorder : ImageRowSink {
     }
 };
 
+// From a copy of exactly the file's size, so that ASan sees any read past its end.
 ImageRefusal DecodeRows(const Bytes& file, RowRecorder& recorder)
 {
     unsigned char* copy = new unsigned char[file.size() ? file.size() : 1];
