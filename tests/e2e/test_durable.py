@@ -59,8 +59,18 @@ def play(ctx, folder, pause=False, turn=None, in_the_menu=None):
     return game, trace, solved
 
 
+def fnv1a(data):
+    value = 14695981039346656037
+    for byte in data:
+        value = ((value ^ byte) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+    return value or 1
+
+
 def test_a_240_byte_name_keeps_its_record_across_restarts(ctx):
-    folder = ctx.content({"Palette.txt": PALETTE, "Labyrinths/" + LONG_NAME: bmp24(CORRIDOR)})
+    # Over a MiB, so its hash is taken beside its decode: the record's key is still
+    # the whole file's FNV-1a.
+    picture = bmp24([row.ljust(700, "#") for row in CORRIDOR] + ["#" * 700] * 492)
+    folder = ctx.content({"Palette.txt": PALETTE, "Labyrinths/" + LONG_NAME: picture})
     game, _, slow = play(ctx, folder, pause=True)
     game.quit()
     game, _, fast = play(ctx, folder)
@@ -72,6 +82,8 @@ def test_a_240_byte_name_keeps_its_record_across_restarts(ctx):
     with open(os.path.join(folder, "Records.txt"), "rb") as f:
         lines = [line for line in f.read().split(b"\r\n") if line.endswith(LONG_NAME.encode())]
     check(len(lines) == 1 and lines[0].split()[1] == fast["ms"].encode(), "one line for the name: %r" % lines)
+    check(len(picture) > 1 << 20 and lines[0].split()[0] == b"%016x" % fnv1a(picture),
+          "the record keyed by the file's FNV-1a: %r" % lines)
 
 
 @contextlib.contextmanager

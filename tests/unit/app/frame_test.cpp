@@ -220,6 +220,29 @@ TEST_F(Spine, TheGhostsChoiceIsKeptOnlyInAnOptionsFileThatExists)
     EXPECT_TRUE(game.options.ghost);
 }
 
+// An option changed on its page shows at once, but the file waits until the
+// pages are left: a player trying values out writes it once, not at each step.
+TEST_F(Spine, AnOptionShowsAtOnceAndIsWrittenWhenThePagesAreLeft)
+{
+    Write("Quorvel.ini", "Size = 640 960\n");
+    Write("Options.ini", "TextSize = Normal\n");
+    ASSERT_TRUE(StartGame());
+    const GameScreen pages[] = {SCREEN_OPTIONS, SCREEN_KEYS};
+    for (GameScreen page : pages) {
+        game.flow.screen = page;
+        game.options.textSize = game.options.textSize == TEXT_LARGE ? TEXT_NORMAL : TEXT_LARGE;
+        RunFrame();
+        EXPECT_EQ(glWindow.textHeight, game.options.textSize == TEXT_LARGE ? 24 : 12);
+        EXPECT_EQ(Read("Options.ini"), "TextSize = Normal\n");
+    }
+    game.flow.screen = SCREEN_OPTIONS;
+    game.options.textSize = TEXT_LARGE;
+    RunFrame();
+    game.flow.screen = SCREEN_MAIN_MENU;
+    RunFrame();
+    EXPECT_NE(Read("Options.ini").find("TextSize = Large\r\n"), std::string::npos) << Read("Options.ini");
+}
+
 // The trace as a bug report shows it: the command line's start before its
 // first tick, every tick numbered from the start, the screens as they change.
 TEST_F(Spine, TheTraceTellsTheStartEachTickAndTheScreens)
